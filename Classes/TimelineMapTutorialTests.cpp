@@ -114,6 +114,9 @@ TEST_F(TimelineMapTutorialTest, ANewPlayersFirstBattleLessonFreezesTheMapPointsA
     EXPECT_EQ(0, map->mapCamera->cullingMask() & (1 << pointer->gameObject()->layer())) << "the map camera draws neither";
     EXPECT_EQ(0, map->mapCamera->cullingMask() & (1 << hubButton->layer()));
     EXPECT_TRUE(pointer->HandVisible);
+    EXPECT_EQ(System::String::Utf8Of(Game::Story::TutorialHubProcedures::Text(Game::Story::MapToHubLesson::kHubButtonPromptKey)),
+              System::String::Utf8Of(pointer->Text->text()));
+    EXPECT_EQ(pointer->gameObject()->layer(), pointer->Text->gameObject()->layer()) << "its prompt too";
     Frame();
     // In the frame, the pointer stands 20 units (the bundle's offset) above the button, on the screen.
     const Vector3 buttonPixel = hudCamera->WorldToScreenPoint(hubButton->transform()->position());

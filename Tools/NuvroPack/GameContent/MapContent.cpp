@@ -59,8 +59,8 @@
 // the nodes' colour, which the shared configuration's encounter entry names. The scene's
 // "Hud" child holds the district HUD (its hub, dial, pages and panels, all panels hidden)
 // and the dial's task marker stands at the prefab path the hub loads it from; its
-// "GameHud" child is the head-up display with its buttons, bar, pop-up and panels
-// (MapGameHudContent.h), and its "TutorialOverlay" child the tutorial's overlay
+// "GameHud" child is the head-up display with its buttons (blocks in the nodes' colour),
+// bar, pop-up and panels (MapGameHudContent.h), and its "TutorialOverlay" child the tutorial's overlay
 // (TutorialOverlayContent.h); the map camera leaves the layers of both to their cameras.
 
 #include <algorithm>
@@ -912,7 +912,7 @@ void WriteDistrictMapScene(GameContentWriter& writer)
         placeBody->transform()->set_localScale({kPlaceWidth, kPlaceHeight, kPlaceWidth});
     }
 
-    if (!WriteDistrictHud(writer, root) || !AddMapGameHud(writer, root, camera, name) || !WriteSceneRewardScreen(writer, root, name))
+    if (!WriteDistrictHud(writer, root) || !AddMapGameHud(writer, root, camera, look.block, look.node, name) || !WriteSceneRewardScreen(writer, root, name))
         return;
     if (!AddTutorialOverlay(writer, root, name))
         return;

@@ -5,6 +5,7 @@
 #include "Game/Story/Tutorial/TutorialCallout.h"
 #include "Game/Toolkits/Sprite2D/ToolkitComponents.h"
 #include "ScriptApi/CoreModule/Transform.h"
+#include "Tools/NuvroPack/GameContent/ContentLook.h"
 #include "Tools/NuvroPack/GameContent/GameContentWriter.h"
 
 namespace
@@ -33,13 +34,26 @@ constexpr float kMapHudButtonSide = 60.0f;
 constexpr float kMapHudBarHolderY = -370.0f;
 constexpr float kMapHudFaderZ = -10.0f;
 
-Ref<GameObject> NewMapHudButton(const Ref<GameObject>& hud, const char* name, int32_t layer, float x, const Ref<NuvroEngine::Camera>& camera)
+// The face is thin, so that it stands well inside the camera's reach.
+constexpr float kMapHudButtonDepth = 1.0f;
+
+struct MapHudButtonLook
+{
+    Ref<NuvroEngine::Mesh> block;
+    Ref<NuvroEngine::Material> material;
+};
+
+Ref<GameObject> NewMapHudButton(const Ref<GameObject>& hud, const char* name, int32_t layer, float x, const Ref<NuvroEngine::Camera>& camera,
+                                const MapHudButtonLook& look)
 {
     Ref<GameObject> button = GameContentWriter::NewChild(hud, name);
     button->set_layer(layer);
     button->transform()->set_localPosition(Vector3{x, kMapHudButtonRowY, 0.0f});
     Ref<Sprite2DToolkit::UIItemComponent> item = button->AddComponent<Sprite2DToolkit::UIItemComponent>();
-    if (item == nullptr)
+    Ref<GameObject> face = GameContentWriter::NewChild(button, "Face");
+    face->set_layer(layer);
+    face->transform()->set_localScale(Vector3{kMapHudButtonSide, kMapHudButtonSide, kMapHudButtonDepth});
+    if (item == nullptr || !ContentLook::DrawAsBlock(face, look.block, look.material))
         return nullptr;
     item->m_HitCamera = camera;
     item->m_HitCorner = NuvroEngine::Vector2{-0.5f * kMapHudButtonSide, -0.5f * kMapHudButtonSide};
@@ -48,7 +62,8 @@ Ref<GameObject> NewMapHudButton(const Ref<GameObject>& hud, const char* name, in
 }
 } // namespace
 
-bool AddMapGameHud(GameContentWriter& writer, const Ref<GameObject>& root, const Ref<NuvroEngine::Camera>& mapCamera, const std::string& scene)
+bool AddMapGameHud(GameContentWriter& writer, const Ref<GameObject>& root, const Ref<NuvroEngine::Camera>& mapCamera, const Ref<NuvroEngine::Mesh>& block,
+                   const Ref<NuvroEngine::Material>& buttonMaterial, const std::string& scene)
 {
     const auto fail = [&writer, &scene](const std::string& what) {
         writer.Fail("the scene " + scene + "'s head-up display lacks " + what);
@@ -79,9 +94,10 @@ bool AddMapGameHud(GameContentWriter& writer, const Ref<GameObject>& root, const
     hud->hudCamera->set_farClipPlane(2.0f * kMapHudCameraDistance);
     cameraObject->transform()->set_localPosition(Vector3{0.0f, 0.0f, -kMapHudCameraDistance});
 
-    hud->primaryButton = NewMapHudButton(hudObject, "PrimaryButton", uiLayer, -kMapHudButtonSpacing, hud->hudCamera);
-    hud->secondaryButton = NewMapHudButton(hudObject, "HubButton", uiLayer, 0.0f, hud->hudCamera);
-    hud->tertiaryButton = NewMapHudButton(hudObject, "TertiaryButton", uiLayer, kMapHudButtonSpacing, hud->hudCamera);
+    const MapHudButtonLook look{block, buttonMaterial};
+    hud->primaryButton = NewMapHudButton(hudObject, "PrimaryButton", uiLayer, -kMapHudButtonSpacing, hud->hudCamera, look);
+    hud->secondaryButton = NewMapHudButton(hudObject, "HubButton", uiLayer, 0.0f, hud->hudCamera, look);
+    hud->tertiaryButton = NewMapHudButton(hudObject, "TertiaryButton", uiLayer, kMapHudButtonSpacing, hud->hudCamera, look);
     if (hud->primaryButton == nullptr || hud->secondaryButton == nullptr || hud->tertiaryButton == nullptr)
         return fail("a button");
     hud->PrimaryButtonComponent = hud->primaryButton->GetComponent<Sprite2DToolkit::UIItemComponent>();

@@ -64,6 +64,7 @@
 #include "Game/Toolkits/Sprite2D/ToolkitComponents.h"
 #include "ScriptApi/AnimationModule/Animator.h"
 #include "ScriptApi/RichText/RichTextBase.h"
+#include "ScriptApi/RichText/RichTextMesh.h"
 #include "Tools/NuvroPack/GameContent/ContentSounds.h"
 #include "Tools/NuvroPack/GameContent/GameContentWriter.h"
 
@@ -151,6 +152,9 @@ void Lacks(GameContentWriter& writer, const std::string& path, const char* what)
     writer.Fail("the prefab " + path + " lacks " + what);
 }
 
+constexpr float kPointerTextSize = 20.0f;
+constexpr int32_t kPointerTextCentred = 514;
+
 void WritePointerPrefab(GameContentWriter& writer, const Ref<NuvroEngine::RuntimeAnimatorController>& controller)
 {
     using Game::Story::TutorialPointer;
@@ -169,7 +173,17 @@ void WritePointerPrefab(GameContentWriter& writer, const Ref<NuvroEngine::Runtim
         return Lacks(writer, path, "its animator");
     pointer->Box = box->transform();
     pointer->Background = background->AddComponent<SpriteComponent>();
-    pointer->Text = text->AddComponent<RichText::RichTextBase>();
+    // The prompt is drawn as a world-space text by the camera of the pointer's layer, in
+    // that camera's units, centred on the box.
+    Ref<RichText::RichTextMesh> prompt = text->AddComponent<RichText::RichTextMesh>();
+    if (prompt != nullptr)
+    {
+        prompt->set_isOrthographic(true);
+        prompt->set_fontSize(kPointerTextSize);
+        prompt->set_alignment(kPointerTextCentred);
+        prompt->set_enableWordWrapping(false);
+    }
+    pointer->Text = prompt;
     pointer->Hand = hand->AddComponent<SpriteComponent>();
     if (pointer->Background == nullptr || pointer->Text == nullptr || pointer->Hand == nullptr)
         Lacks(writer, path, "a component");
