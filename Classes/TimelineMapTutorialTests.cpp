@@ -14,6 +14,7 @@
 #include "Game/Map/Camera/TouchCameraController.h"
 #include "Game/Map/GameHud.h"
 #include "Game/Core/Helpers/AnimatorHelper.h"
+#include "Game/Core/SceneState/SceneFlowState.h"
 #include "Game/Story/Tutorial/FirstBattleLessons.h"
 #include "Game/Story/Tutorial/HubButtonHints.h"
 #include "Game/Story/Tutorial/HubButtonLessons.h"
@@ -150,8 +151,8 @@ TEST_F(TimelineMapTutorialTest, ANewPlayersFirstBattleLessonFreezesTheMapPointsA
     EXPECT_EQ(0, Game::Figures::SaveSystem::GetInt(std::string(Game::Story::MapToHubLesson::kPartKey) + Game::Story::kTutorialCompletionSuffix));
     EXPECT_EQ(0, log.CountOfType(kLogTypeException));
 }
-// A player past the first battle, without a figure of value 5, on the bundle's map: the
-// hub-button guide lesson starts as the first battle's completion is unlocked, freezes the
+// A player past the first battle, without a figure of value 5, on the bundle's map: once
+// the map's introduction is tapped through, the hub-button guide lesson starts as the first battle's completion is unlocked, freezes the
 // map and shows its three texts over it, each tapped through on the screen (the hub button
 // out of use meanwhile); then the pointer lesson, once the figure level's unlock comes,
 // points at the hub button until its tap. Both parts and steps are saved and unlocked in
@@ -166,13 +167,20 @@ TEST_F(TimelineMapTutorialTest, PastTheFirstBattleTheHubButtonGuideAndPointerLes
     LogCapture log;
     const std::string done = Game::Story::kTutorialCompletionSuffix;
     Game::Figures::SaveSystem::SetInt("FirstBattle" + done, 1);
-    // The map's introduction was seen on the first visit.
-    Game::Figures::SaveSystem::SetInt(GameContext::kIntroSeenKey, 1);
     NuvroEngine::SceneManagement::SceneManager::LoadScene(System::String::New(GameContext::kMapSceneName));
     ASSERT_TRUE(FramesUntil([] { return GameContext::Instance() != nullptr && GameContext::Instance()->get_ZoneTracking(); })) << "the map's start ends";
     Ref<GameContext> map = GameContext::Instance();
-    Frame();
     EXPECT_EQ("", StepId()) << "the first battle's lessons are done";
+    // The map's introduction is tapped through; the hub slides back in at its end and the
+    // map is ready for a lesson.
+    ASSERT_TRUE(FramesUntil([] { return Game::Core::ISceneFlowState::Current().IsDialogueActive(); })) << "the introduction shows";
+    std::vector<MapTap> taps;
+    for (int i = 0; i < 12; ++i)
+        taps.push_back({0.3 + 0.4 * i, 187, 300});
+    Play(MapTimelineOf(taps));
+    ASSERT_TRUE(FramesUntil([] { return !Game::Core::ISceneFlowState::Current().IsDialogueActive(); })) << "the introduction ends";
+    ASSERT_TRUE(FramesUntilTime(5.0));
+    EXPECT_FALSE(GameHud::Instance()->GetIsShown()) << "the hub's slide back leaves the display unshown";
     ASSERT_TRUE(Game::Story::TutorialMapProcedures::IsMapReady());
     ASSERT_FALSE(Game::Figures::PlayerData::Instance()->AnyFigureValueAtLeast(HubButtonCaptionHint::kStrongFigureValue));
 

@@ -649,13 +649,16 @@ bool WriteDistrictLook(GameContentWriter& writer, const DistrictLookLines& lines
 // zones; under the root lie the district's graph (as the graph prefab has it), the avatar
 // and the rig, whose pivot stands on the start node with the manifest's tilt and whose
 // camera looks at it from the manifest's distance.
-// The district HUD on the scene's "Hud" child: the hub with its clock dial, the match
+// The district HUD on the scene's "Hud" child: the hub with its slide's animator (playing
+// a controller of its shown, hidden and notice states), its clock dial, the match
 // badge's two texts, the pages, the task panel with its texts, the missions panel with its
 // scroll area, the main entry, the side entries' template, the daily entry and the list's
 // frame, the mission count, the letters panel with its texts and count, and the tracked-
 // mission widget's root and title, the missions list's scrollbar and header, and the
 // online session's count, and the extra page with its panel; the dial's task marker is a
 // prefab where the hub loads it from. The panels and the extra page start hidden.
+constexpr const char* kDistrictHudControllerPath = "Map/DistrictHudController";
+
 bool WriteDistrictHud(GameContentWriter& writer, const Ref<GameObject>& root)
 {
     using Game::Map::GameEvents;
@@ -670,6 +673,17 @@ bool WriteDistrictHud(GameContentWriter& writer, const Ref<GameObject>& root)
     Ref<GameEvents> hud = hudObject != nullptr ? hudObject->AddComponent<GameEvents>() : nullptr;
     if (hud == nullptr)
         return fail("its hub");
+    // The hub slides in and out on its animator, shown at the start; a notice plays on it
+    // and goes back to shown. States without clips: the slide has nothing to move here.
+    constexpr float kHudStateSeconds = 0.3f;
+    Ref<NuvroEngine::RuntimeAnimatorController> slide =
+        writer.NewAnimatorController(kDistrictHudControllerPath, {{GameEvents::kHudShownState, kHudStateSeconds, ""},
+                                                                  {GameEvents::kHudHiddenState, kHudStateSeconds, ""},
+                                                                  {GameEvents::kHudNotifyState, kHudStateSeconds, GameEvents::kHudShownState}});
+    hud->HudAnimator = hudObject->AddComponent<NuvroEngine::Animator>();
+    if (slide == nullptr || hud->HudAnimator == nullptr)
+        return fail("its slide's animator");
+    hud->HudAnimator->set_runtimeAnimatorController(slide);
     const auto child = [&hudObject](const Ref<GameObject>& parent, const std::string& name) { return GameContentWriter::NewChild(parent != nullptr ? parent : hudObject, name); };
     const auto text = [&child](const Ref<GameObject>& parent, const std::string& name) -> Ref<RichText::RichTextBase> {
         Ref<GameObject> object = child(parent, name);
