@@ -3,6 +3,7 @@
 #include <string>
 
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/CoreModule/ComponentAttributes.h"
 #include "ScriptApi/CoreModule/Debug.h"
 #include "ScriptApi/CoreModule/Renderer.h"
 
@@ -163,6 +164,8 @@ NUVRO_SCRIPT_CLASS(Nuvro::MeshBuilding::UnwrapSettings, ScriptRuntime::Object, "
 NUVRO_SCRIPT_CLASS(Nuvro::MeshBuilding::EditableMesh, NuvroEngine::NovaBehaviour, "Nuvro.MeshBuilding.dll", "Nuvro.MeshBuilding", "EditableMesh")
 {
     using Nuvro::MeshBuilding::EditableMesh;
+    c.CustomAttribute<NuvroEngine::RequiredComponentsAttribute>(ScriptRuntime::ClassOf<NuvroEngine::MeshFilter>(), ScriptRuntime::ClassOf<NuvroEngine::MeshRenderer>());
+    c.CustomAttribute<NuvroEngine::RequiredComponentsAttribute>(ScriptRuntime::ClassOf<Nuvro::MeshBuilding::MeshRole>());
     c.Field("m_Faces", &EditableMesh::m_Faces, ScriptRuntime::kFieldPrivate);
     c.Field("m_SharedVertexGroups", &EditableMesh::m_SharedVertexGroups, ScriptRuntime::kFieldPrivate);
     c.Field("m_Positions", &EditableMesh::m_Positions, ScriptRuntime::kFieldPrivate);
@@ -189,4 +192,20 @@ NUVRO_SCRIPT_CLASS(Nuvro::MeshBuilding::EditableMesh, NuvroEngine::NovaBehaviour
     c.Method("GetUVs", &EditableMesh::GetUVs);
     c.Method("SetUVs", &EditableMesh::SetUVs);
     c.Method("SetLightmapUVs", &EditableMesh::SetLightmapUVs);
+    c.Method("SetFaceMaterial", &EditableMesh::SetFaceMaterial);
+    c.Method("SetFaceColor", &EditableMesh::SetFaceColor);
+    c.Method("get_legacyFaces", &EditableMesh::legacyFaces);
+    c.Method("UnusedUVGroup", &EditableMesh::UnusedUVGroup);
+    c.Method("UnusedFaceGroup", &EditableMesh::UnusedFaceGroup);
+    c.Method("get_ownerInstanceID", &EditableMesh::ownerInstanceID);
+    c.Method("get_selectedFaces", &EditableMesh::selectedFaces);
+    c.Method("get_selectedFaceCount", &EditableMesh::selectedFaceCount);
+    c.Method("get_selectedEdgeCount", &EditableMesh::selectedEdgeCount);
+    c.Method("get_selectedTriangleCount", &EditableMesh::selectedTriangleCount);
+    c.Method("AddToFaceSelection", &EditableMesh::AddToFaceSelection);
+    c.Method("RemoveFromFaceSelectionAt", &EditableMesh::RemoveFromFaceSelectionAt);
+    c.Method("RemoveFromFaceSelection", &EditableMesh::RemoveFromFaceSelection);
+    c.Method("SetSelectedEdges", &EditableMesh::SetSelectedEdges);
+    c.Method("SetSelectedTriangles", &EditableMesh::SetSelectedTriangles);
+    c.Method("ClearSelection", &EditableMesh::ClearSelection);
 }

@@ -69,6 +69,35 @@ public:
     // Stores colors when it has one entry per vertex, else vertex-count white colours.
     void SetColors(const ArrayRef<Color>& colors);
 
+    // Sets the material of every given face; the submeshes follow at the next rebuild.
+    static void SetFaceMaterial(const FaceArray& faces, const ScriptRuntime::Ref<NuvroEngine::Material>& material);
+    // Colours the face's distinct vertexes, first making vertex-count white colours when
+    // there are none; the engine mesh changes at the next colour refresh.
+    void SetFaceColor(const ScriptRuntime::Ref<EditableFace>& face, Color color);
+    // Deprecated: warns on every call, then returns the faces.
+    const FaceArray& legacyFaces() const;
+    void SetSharedVertexGroups(const Lookup& lookup) { m_SharedVertexGroups = SharedVertexGroup::FromLookup(lookup); }
+    void SetSharedUVGroups(const Lookup& lookup) { m_SharedUVGroups = SharedVertexGroup::FromLookup(lookup); }
+    // The smallest value from start on that no face uses as its UV group (face group).
+    int32_t UnusedUVGroup(int32_t start) const;
+    int32_t UnusedFaceGroup(int32_t start) const;
+
+    // ---- the selection: each setter replaces faces, edges and triangles together ----
+    FaceArray selectedFaces() const;
+    int32_t selectedFaceCount() const { return m_SelectedFaceIndexes->Length(); }
+    int32_t selectedEdgeCount() const { return m_SelectedEdges->Length(); }
+    int32_t selectedTriangleCount() const { return m_SelectedTriangles->Length(); }
+    // The faces at those positions, their indexes (repeats kept) and their outline edges.
+    void SetSelectedFaces(const ArrayRef<int32_t>& faceIndexes);
+    // The positions of those faces in the mesh (by identity; foreign faces are skipped).
+    void SetSelectedFaces(const FaceArray& faces);
+    void AddToFaceSelection(const ScriptRuntime::Ref<EditableFace>& face);
+    void RemoveFromFaceSelectionAt(int32_t position);
+    void RemoveFromFaceSelection(const ScriptRuntime::Ref<EditableFace>& face);
+    void SetSelectedEdges(const EdgeArray& edges);
+    void SetSelectedTriangles(const ArrayRef<int32_t>& indexes);
+    void ClearSelection();
+
     int32_t vertexCount() const { return m_Positions.Get() == nullptr ? 0 : m_Positions->Length(); }
     int32_t faceCount() const { return m_Faces.Get() == nullptr ? 0 : m_Faces->Length(); }
     int32_t indexCount() const;
@@ -87,6 +116,7 @@ public:
     // other channel replaces uvs with the entries' (x, y).
     void SetUVs(int32_t channel, const ListRef<Vector4>& uvs);
     void SetLightmapUVs(const ArrayRef<Vector2>& uv2);
+    int32_t ownerInstanceID();
 
     FaceArray m_Faces;
     GroupArray m_SharedVertexGroups;
@@ -107,5 +137,18 @@ public:
 
 private:
     ScriptRuntime::Ref<NuvroEngine::Mesh> MeshForWrite();
+    int32_t PositionOf(const ScriptRuntime::Ref<EditableFace>& face) const;
+};
+
+// Marks what an editable mesh's object is for; roles 2 and 3 are invisible helpers whose
+// renderer is switched off when the role wakes.
+class MeshRole final : public NuvroEngine::NovaBehaviour
+{
+public:
+    int32_t role() const { return m_Role; }
+    void set_role(int32_t value) { m_Role = value; }
+    void Awake();
+
+    int32_t m_Role;
 };
 } // namespace Nuvro::MeshBuilding
