@@ -43,6 +43,11 @@ Gestures::GestureManager& GestureHost::Manager()
     return *s_GestureHostManager;
 }
 
+Gestures::GestureManager* GestureHost::ExistingManager()
+{
+    return s_GestureHostManager.get();
+}
+
 std::vector<Gestures::PointerInput> GestureHost::ReadTouches()
 {
     ScriptRuntime::Ref<ScriptRuntime::Array<NuvroEngine::Touch>> touches = NuvroEngine::Input::touches();

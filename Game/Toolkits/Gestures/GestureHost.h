@@ -15,6 +15,8 @@ class GestureHost : public ScriptRuntime::Object
 {
 public:
     static Gestures::GestureManager& Manager();
+    // The manager once Manager() has made it, else none.
+    static Gestures::GestureManager* ExistingManager();
     static void Step();
     // Makes the game object that steps the manager on the player loop (a GestureDriver,
     // kept across scene loads), unless it is there already.
