@@ -22,8 +22,9 @@
 // options buttons, the options' with the language, web page and reset buttons, the
 // language panel's with its two steps and the language label), the back button, the
 // languages it offers, its music, sounds and voices as silent clips, the videos'
-// backdrop, their player, subtitle lines and panel, skip button and hint, and the options'
-// button that plays them;
+// backdrop, their player, subtitle lines and panel (with its label), skip button and hint,
+// and the options' button that plays them; the first video's lines as the subtitle track
+// "TitleFirst" in the panels' track folder;
 // the main panel's object holds the title menu's component with its two
 // animators of the menu's outro. The scenes: the small loading scene
 // every load passes through, whose controller sweeps what the scene left leaves behind,
@@ -57,6 +58,7 @@
 #include "Game/Map/Camera/TouchCameraController.h"
 #include "Game/Map/GameContext.h"
 #include "Game/Map/SubtitlePanel.h"
+#include "Game/Map/SubtitleTrack.h"
 #include "Game/Online/InviteList.h"
 #include "Game/Story/Dialogue/Screen/DialogueManager.h"
 #include "Game/Toolkits/Sprite2D/ToolkitComponents.h"
@@ -74,6 +76,7 @@ constexpr float kTransitionSeconds = 0.4f;
 // One round of the covered hold; its text fires halfway through each round.
 constexpr float kHoldSeconds = 0.5f;
 constexpr const char* kOverlayControllerPath = "Loading/SceneLoaderTransition";
+constexpr const char* kTitleTrackName = "TitleFirst";
 constexpr const char* kHoldClipPath = "Loading/Clips/Covered";
 constexpr const char* kTransitionOutClipPath = "Loading/Clips/TransitionOut";
 constexpr const char* kHoldState = "Covered";
@@ -475,8 +478,15 @@ bool AddTitleVideos(GameContentWriter& writer, const Ref<GameObject>& title, Gam
         !ReadSubtitleLines(writer, "frontend.title-subtitle-second", manager.secondSubtitles))
         return false;
     Ref<GameObject> subtitles = GameContentWriter::NewChild(title, "Subtitles");
-    manager.subtitles = subtitles->AddComponent<Game::Map::SubtitlePanel>();
+    Ref<Game::Map::SubtitlePanel> panel = subtitles->AddComponent<Game::Map::SubtitlePanel>();
+    manager.subtitles = panel;
+    if (panel != nullptr)
+        panel->Label = AddText(subtitles, "Label");
     subtitles->SetActive(false);
+    // The first movie's lines also stand as a track of their own, which a panel plays by name.
+    Ref<Game::Map::SubtitleTrack> track = writer.NewAsset<Game::Map::SubtitleTrack>(std::string(Game::Map::SubtitlePanel::kTrackFolder) + kTitleTrackName);
+    if (track != nullptr)
+        track->lines = manager.firstSubtitles;
     manager.skipHintObject = GameContentWriter::NewChild(title, "SkipHint");
     manager.skipHint = manager.skipHintObject->AddComponent<Sprite2DToolkit::SpriteComponent>();
     manager.skipHintObject->SetActive(false);

@@ -34,6 +34,7 @@
 #include "Game/Map/MapOverlayRoot.h"
 #include "Game/Map/Navigation/MapPathfinder.h"
 #include "Game/Map/SubtitlePanel.h"
+#include "Game/Map/SubtitleTrack.h"
 #include "Game/Story/Sequences/OpeningSequence.h"
 #include "Game/Toolkits/Sprite2D/Sprite2DHost.h"
 #include "Game/Toolkits/Startup/ToolkitStartup.h"
@@ -43,6 +44,7 @@
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Misc/PlayerLoopTestSupport.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
+#include "ScriptApi/CoreModule/Resources.h"
 #include "ScriptApi/CoreModule/GameObject.h"
 #include "ScriptApi/CoreModule/PlayerPrefs.h"
 #include "ScriptApi/CoreModule/SceneManagerScript.h"
@@ -314,6 +316,11 @@ TEST_F(TitleSceneBundleTest, TheVideosSubtitlesPlayOnTheMapScenesPanelButInTheMo
     };
     ASSERT_EQ((std::vector<std::string>{"TITLE_SUBTITLE_FIRST_A", "TITLE_SUBTITLE_FIRST_B"}), keysOf(title->firstSubtitles));
     ASSERT_EQ(std::vector<std::string>{"TITLE_SUBTITLE_SECOND_A"}, keysOf(title->secondSubtitles));
+    // The first movie's lines stand as a track the panel plays by name.
+    Ref<Game::Map::SubtitleTrack> track = NuvroEngine::Resources::Load<Game::Map::SubtitleTrack>(
+        System::String::New(std::string(Game::Map::SubtitlePanel::kTrackFolder) + "TitleFirst"));
+    ASSERT_NE(nullptr, track.Get());
+    EXPECT_EQ((std::vector<std::string>{"TITLE_SUBTITLE_FIRST_A", "TITLE_SUBTITLE_FIRST_B"}), keysOf(track->lines));
     EXPECT_FLOAT_EQ(0.5f, (*title->firstSubtitles)[1]->startTime);
     EXPECT_FLOAT_EQ(1.0f, (*title->firstSubtitles)[1]->endTime);
 
@@ -350,7 +357,17 @@ TEST_F(TitleSceneBundleTest, TheVideosSubtitlesPlayOnTheMapScenesPanelButInTheMo
     title->PlayIntroVideos();
     ASSERT_TRUE(FramesUntil([&] { return panel->playing.Get() == title->firstSubtitles.Get(); })) << Logged(log);
     EXPECT_TRUE(panel->gameObject()->activeSelf());
-    ASSERT_TRUE(FramesUntil([&] { return panel->playing.Get() == title->secondSubtitles.Get(); }, kVideoFrameBudget)) << Logged(log);
+    // The panel's label shows the lines in the movie's language as they come.
+    ASSERT_NE(nullptr, panel->Label.Get()) << "the bundle's panel has its label";
+    std::vector<std::string> shownLines;
+    ASSERT_TRUE(FramesUntil([&] {
+        const std::string shown = System::String::Utf8Of(panel->Label->text());
+        if (!shown.empty() && (shownLines.empty() || shownLines.back() != shown))
+            shownLines.push_back(shown);
+        return panel->playing.Get() == title->secondSubtitles.Get();
+    }, kVideoFrameBudget)) << Logged(log);
+    ASSERT_FALSE(shownLines.empty());
+    EXPECT_EQ("La ville se réveille.", shownLines.front());
     EXPECT_TRUE(panel->gameObject()->activeSelf());
     ASSERT_TRUE(FramesUntil([&] { return !title->videoBackdrop->activeSelf(); }, kVideoFrameBudget)) << Logged(log);
     EXPECT_FALSE(panel->gameObject()->activeSelf()) << "hidden after the movies";
