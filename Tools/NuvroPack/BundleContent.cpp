@@ -168,6 +168,12 @@ public:
     bool SetTag(const ScriptRuntime::Ref<NuvroEngine::GameObject>& object, const std::string& tag) override
     {
         GameObject* native = NativeOf<GameObject>(object);
+        // A built-in tag (the main camera's) is the tag manager's own number.
+        if (const int32_t builtin = BuiltinTagNumber(tag.c_str()); builtin >= 0 && native != nullptr)
+        {
+            native->SetTagInternal(uint16_t(builtin));
+            return true;
+        }
         const std::vector<std::string>& tags = m_Description.tags;
         const auto found = std::find(tags.begin(), tags.end(), tag);
         if (native == nullptr || found == tags.end())

@@ -21,6 +21,8 @@
 #include "Game/Figures/TestSaveSystem.h"
 #include "Game/FrontEnd/SceneLoading/SceneLoader.h"
 #include "Game/Core/Helpers/AnimatorHelper.h"
+#include "Game/FrontEnd/Input/GroundPlaneInput.h"
+#include "Game/Map/Camera/PointerInput.h"
 #include "Game/Map/GameContext.h"
 #include "Game/Map/GameEvents.h"
 #include "Game/Map/GameHud.h"
@@ -67,6 +69,7 @@ protected:
         Game::Map::MapAvatar::ResetStatics();
         Game::Map::MapOverlayRoot::ResetStatics();
         Game::Map::MapPathfinder::ResetStatics();
+        Game::Map::PointerInput::ResetStatics();
         Game::Story::TutorialOverlay::ResetStatics();
         Sprite2DToolkit::Sprite2DHost::Reset();
         Tweening::TweenHost::Reset();
@@ -445,5 +448,29 @@ TEST_F(DistrictMapSceneBundleTest, TheBundlesMissionsListByDistrictAndItsTasksOp
     EXPECT_EQ(3, (*hud->QueuedTasks)[0]->Id);
     EXPECT_EQ(0, log.CountOfType(kLogTypeException)) << Logged(log);
     EXPECT_EQ(0, log.CountOfType(kLogTypeError)) << Logged(log);
+}
+// The map camera is the scene's main camera, through which the scene's pointer projects
+// the front end's touches onto the ground: the start node's screen point falls on the
+// start node.
+TEST_F(DistrictMapSceneBundleTest, ThePointerProjectsTouchesOntoTheGroundThroughTheMainMapCamera)
+{
+    SetCameraScreenSizeFunction([] { return Vector2f(1125, 2436); });
+    struct ScreenSizeReset
+    {
+        ~ScreenSizeReset() { SetCameraScreenSizeFunction(nullptr); }
+    } screenSizeReset;
+    LogCapture log;
+    Ref<GameContext> map = StartMap();
+    ASSERT_NE(map, nullptr) << "the map's start ends; the log:\n" << Logged(log);
+    EXPECT_EQ(map->mapCamera.Get(), NuvroEngine::Camera::main().Get());
+    Ref<Game::Map::PointerInput> pointer = Game::Map::PointerInput::get_Instance();
+    ASSERT_NE(nullptr, pointer.Get());
+    EXPECT_EQ(map->mapCamera.Get(), pointer->get_Camera().Get());
+    const NuvroEngine::Vector3 node = map->StartNode->transform()->position();
+    const NuvroEngine::Vector3 ground = Game::FrontEnd::GroundPlaneInput::Installed().ScreenToGround(map->mapCamera->WorldToScreenPoint(node));
+    EXPECT_NEAR(node.x, ground.x, 1e-3f);
+    EXPECT_NEAR(0.0f, ground.y, 1e-3f);
+    EXPECT_NEAR(node.z, ground.z, 1e-3f);
+    EXPECT_EQ(0, log.CountOfType(kLogTypeException)) << Logged(log);
 }
 } // namespace

@@ -277,8 +277,8 @@ public:
         Fail("the light of " + (object != nullptr ? System::String::Utf8Of(object->name()) : std::string("no object")) + " cannot be written here");
         return false;
     }
-    // Gives the game object (of a prefab or scene made here) the tag of that name, one of
-    // the description's tags, which the game compares by name. False with an error noted
+    // Gives the game object (of a prefab or scene made here) the tag of that name, a
+    // built-in tag or one of the description's tags, which the game compares by name. False with an error noted
     // for a tag the description does not list. A writer that stores no game objects
     // refuses it with an error.
     virtual bool SetTag(const ScriptRuntime::Ref<NuvroEngine::GameObject>& object, const std::string& tag)

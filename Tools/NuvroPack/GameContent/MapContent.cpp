@@ -25,7 +25,7 @@
 // - the district map's scene (the scene controller's name for it): the controller on its
 //   root with the district's graph, the avatar's path finder and its camera facing (turned
 //   to the rig's camera), the touch camera rig and its
-//   camera, the camera target, the tap marker, the two music sources, the zones and the
+//   camera (the scene's main camera), the pointer on the ground, the camera target, the tap marker, the two music sources, the zones and the
 //   teleporter pads, each with an animator playing the pads' controller, the six spots
 //   encounters appear at (on the start node) with the encounters' music as a silent clip
 //   where the controller loads it; the camera clears
@@ -85,6 +85,7 @@
 #include "Game/Map/Navigation/GroundSurface.h"
 #include "Game/Map/Navigation/MapPathfinder.h"
 #include "Game/Map/Navigation/MapNode.h"
+#include "Game/Map/Camera/PointerInput.h"
 #include "Game/Map/Camera/TouchCameraController.h"
 #include "Game/Map/GameContext.h"
 #include "Game/Map/GameEvents.h"
@@ -876,6 +877,11 @@ void WriteDistrictMapScene(GameContentWriter& writer)
     camera->set_clearFlags(2);  // a solid colour
     camera->set_backgroundColor(lookLines.background);
     KeepTutorialOverlayOffCamera(writer, camera);
+    // The map camera is the scene's main camera, which the pointer on the ground and the
+    // path finder look up; the pointer projects the front end's touches through it.
+    Ref<GameObject> pointer = GameContentWriter::NewChild(root, "Pointer");
+    if (!writer.SetTag(cameraObject, "MainCamera") || pointer == nullptr || pointer->AddComponent<Game::Map::PointerInput>() == nullptr)
+        return writer.Fail("the scene " + name + " lacks its main camera's tag or its pointer on the ground");
     rig->Camera = camera;
     rig->CameraTransform = cameraObject->transform();
     rig->CloseMaxZ = -0.5f * cameraDistance;
