@@ -33,6 +33,7 @@
 #include "Game/Battle/Players/BattlePlayer.h"
 #include "Game/Battle/TokenSpawner.h"
 #include "Game/Core/Services/PauseButton.h"
+#include "Game/Figures/CurrencyDisplay.h"
 #include "Game/FrontEnd/PauseMenu/PauseMenu.h"
 #include "Game/Items/AccessoryInfoPanel.h"
 #include "Game/FrontEnd/FrontEndContext.h"
@@ -334,8 +335,9 @@ TEST_F(TimelineBattleSceneTest, TheFirstTapAfterTheVictoryIsArmedCreditsItsCoins
 // A battle fought by the player's own team for a set-up with its rewards and opponent:
 // the win records the opponent among the player's defeated ones, the victory's cards give
 // each team figure its share of the set-up's XP (all of it for a figure that came onto the
-// field, three quarters for one that did not) and the tap pays the set-up's coins; the
-// home scene follows with the player data showing all three.
+// field, three quarters for one that did not) and the tap pays the set-up's coins through
+// the battle's coin counter, which rises and shows them; the home scene follows with the
+// player data showing all three.
 TEST_F(TimelineBattleSceneTest, AWonBattleGivesTheSetUpsXpAndCoinsAndRecordsItsOpponent)
 {
     LogCapture log;
@@ -367,6 +369,15 @@ TEST_F(TimelineBattleSceneTest, AWonBattleGivesTheSetUpsXpAndCoinsAndRecordsItsO
         shares.push_back(battle->TookPart(figure) ? kXpReward : 30);
     EXPECT_EQ(kXpReward, shares[0]) << "the first figure fought";
     const int32_t coinsAtTheEnd = player->get_Coins();
+    Ref<Game::Figures::CurrencyDisplay> counter = battle->m_CoinCounter;
+    ASSERT_NE(nullptr, counter) << "the battle's HUD carries its coin counter";
+    EXPECT_FALSE(counter->IsShown());
+    const float restingHeight = counter->transform()->localPosition().y;
+    ASSERT_TRUE(FramesUntil([&] { return player->get_Coins() != coinsAtTheEnd; })) << "the coins arrive";
+    EXPECT_EQ(coinsAtTheEnd + kCoinReward, player->get_Coins());
+    EXPECT_TRUE(counter->IsShown()) << "the counter shows as the coins come in";
+    EXPECT_EQ(std::to_string(coinsAtTheEnd + kCoinReward), System::String::Utf8Of(counter->label->text())) << "and shows the coins it credited";
+    EXPECT_FLOAT_EQ(restingHeight + 100.0f, counter->transform()->localPosition().y);
 
     const auto activeScene = [] { return System::String::Utf8Of(NuvroEngine::SceneManagement::SceneManager::GetActiveScene().name()); };
     const std::string home = Game::FrontEnd::IFrontEndContext::Current().HomeSceneName();

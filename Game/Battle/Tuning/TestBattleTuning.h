@@ -44,6 +44,7 @@ public:
     float BatteryChargeActive() override { return m_BatteryChargeActive; }
     int32_t KnockoutBatteryCount() override { return m_KnockoutBatteryCount; }
     bool SwapEmptiesMeter() override { return m_SwapEmptiesMeter; }
+    int32_t VictoryCoins() override { return m_VictoryCoins; }
 
     int32_t ComputerRepeatLimit() override { return m_ComputerRepeatLimit; }
     float ComputerNoDecisionChance() override { return m_ComputerNoDecisionChance; }
@@ -57,6 +58,7 @@ public:
     int32_t m_HealMinimumAmount = 30;
     int32_t m_KnockoutBatteryCount = 0;
     bool m_SwapEmptiesMeter = false;
+    int32_t m_VictoryCoins = kDefaultVictoryCoins;
     std::vector<PickupLevelStep> m_PickupLevels;
     float m_BatteryCharge = 20.0f;
     float m_BatteryChargeActive = 20.0f;

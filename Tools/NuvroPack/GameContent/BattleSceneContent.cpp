@@ -30,7 +30,8 @@
 // - the end's screens, both inactive until the battle's end shows one: the victory screen
 //   (the screen behaviour with its label "Label") and the defeat screen (its label),
 //   their texts battle-scene.victory-text and battle-scene.defeat-text, and the
-//   victory's level-up display, hidden until a figure that gained a level shows;
+//   victory's level-up display, hidden until a figure that gained a level shows, and
+//   the coin counter, drawn at no size until coins arrive;
 // - the pause button, held at the HUD camera's upper right corner, whose tap pauses the
 //   game, and the pause menu in front of the whole HUD, inactive until the pause shows
 //   it: its backdrop dimming the field and taking the touches beside its quit, resume and
@@ -103,6 +104,7 @@
 #include "Game/Abilities/AbilityInfoPanel.h"
 #include "Game/Core/Services/ObjectPool.h"
 #include "Game/Core/Services/PauseButton.h"
+#include "Game/Figures/CurrencyDisplay.h"
 #include "Game/Figures/FigureDefinition.h"
 #include "Game/FrontEnd/Input/SwipeDetector.h"
 #include "Game/FrontEnd/PauseMenu/PauseMenu.h"
@@ -788,18 +790,65 @@ Ref<Game::Battle::BattleAnnouncer> WriteAnnouncer(GameContentWriter& writer, con
     return announcer;
 }
 
-// The end's two screens under the root, inactive, each showing its text, and the victory's
-// level-up display, hidden; false when a part is missing.
+// The battle's coin counter at the HUD's top, drawn at no size until it shows: the
+// player's coins on a HUD label that the counter's animator states scale in and out and
+// bump, with the victory's coins and a mission's paid through it.
+constexpr const char* kCoinCounterController = "Battle/CoinCounterStates";
+constexpr const char* kCoinCounterClipFolder = "Battle/CoinCounter";
+constexpr const char* kCoinCounterLabel = "Amount";
+constexpr float kCoinCounterLabelSize = 36.0f;
+constexpr NuvroEngine::Vector3 kCoinCounterPlace{0.0f, 60.0f, -160.0f};
+constexpr float kCoinCounterSeconds = 0.2f;
+
+Ref<Game::Figures::CurrencyDisplay> WriteCoinCounter(GameContentWriter& writer, const Ref<GameObject>& root)
+{
+    using Game::Figures::CurrencyDisplay;
+    using Keys = std::vector<GameContentWriter::ScaleKey>;
+    const auto scaling = [&](const char* state, Keys keys) {
+        return writer.NewAnimationClip(std::string(kCoinCounterClipFolder) + state, kCoinCounterSeconds, false, {}, {{kCoinCounterLabel, std::move(keys)}});
+    };
+    const NuvroEngine::Vector3 none{0.0f, 0.0f, 0.0f};
+    const NuvroEngine::Vector3 whole{1.0f, 1.0f, 1.0f};
+    const NuvroEngine::Vector3 bumped{1.2f, 1.2f, 1.0f};
+    const Ref<NuvroEngine::AnimationClip> hidden = scaling(CurrencyDisplay::kHiddenState, Keys{{0.0f, none}});
+    const Ref<NuvroEngine::AnimationClip> shown = scaling(CurrencyDisplay::kShowState, Keys{{0.0f, none}, {kCoinCounterSeconds, whole}});
+    const Ref<NuvroEngine::AnimationClip> hiding = scaling(CurrencyDisplay::kHideState, Keys{{0.0f, whole}, {kCoinCounterSeconds, none}});
+    const Ref<NuvroEngine::AnimationClip> bump =
+        scaling(CurrencyDisplay::kBumpState, Keys{{0.0f, whole}, {kCoinCounterSeconds * 0.5f, bumped}, {kCoinCounterSeconds, whole}});
+    if (hidden == nullptr || shown == nullptr || hiding == nullptr || bump == nullptr)
+        return nullptr;
+    const Ref<NuvroEngine::RuntimeAnimatorController> controller =
+        writer.NewAnimatorController(kCoinCounterController, {{CurrencyDisplay::kHiddenState, kCoinCounterSeconds, "", hidden},
+                                                              {CurrencyDisplay::kShowState, kCoinCounterSeconds, "", shown},
+                                                              {CurrencyDisplay::kHideState, kCoinCounterSeconds, CurrencyDisplay::kHiddenState, hiding},
+                                                              {CurrencyDisplay::kBumpState, kCoinCounterSeconds, "", bump}});
+    if (controller == nullptr)
+        return nullptr;
+    const Ref<GameObject> object = GameContentWriter::NewChild(root, "CoinCounter");
+    object->transform()->set_localPosition(kCoinCounterPlace);
+    const Ref<CurrencyDisplay> counter = object->AddComponent<CurrencyDisplay>();
+    counter->label = NewHudLabel(object, kCoinCounterLabel, kCoinCounterLabelSize, none);
+    counter->animator = object->AddComponent<NuvroEngine::Animator>();
+    if (counter->label == nullptr || counter->animator == nullptr)
+        return nullptr;
+    counter->animator->set_runtimeAnimatorController(controller);
+    return counter;
+}
+
+// The end's two screens under the root, inactive, each showing its text, the victory's
+// level-up display, hidden, and the coin counter; false when a part is missing.
 bool WriteResultScreens(GameContentWriter& writer, const Ref<GameObject>& root, Game::Battle::BattleManager& manager, const std::string& victoryText,
                         const std::string& defeatText)
 {
     Ref<GameObject> victory = GameContentWriter::NewChild(root, "VictoryScreen");
     manager.m_VictoryScreen = WriteBattleVictoryScreen(writer, victory);
     manager.m_LevelUpDisplay = WriteBattleLevelUpDisplay(writer, root);
+    manager.m_CoinCounter = WriteCoinCounter(writer, root);
     Ref<RichText::RichTextBase> victoryLabel = NewHudLabel(victory, "Label", kResultLabelSize, kResultLabelPlace);
     Ref<GameObject> defeat = GameContentWriter::NewChild(root, "DefeatScreen");
     Ref<RichText::RichTextBase> defeatLabel = MakeHudLabel(defeat, kResultLabelSize, kResultLabelPlace);
-    if (manager.m_VictoryScreen == nullptr || manager.m_LevelUpDisplay == nullptr || victoryLabel == nullptr || defeatLabel == nullptr)
+    if (manager.m_VictoryScreen == nullptr || manager.m_LevelUpDisplay == nullptr || manager.m_CoinCounter == nullptr || victoryLabel == nullptr ||
+        defeatLabel == nullptr)
         return false;
     victoryLabel->set_text(System::String::New(victoryText));
     defeatLabel->set_text(System::String::New(defeatText));
