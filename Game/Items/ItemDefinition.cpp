@@ -32,6 +32,9 @@ NUVRO_SCRIPT_CLASS(Game::Items::ItemDefinition, NuvroEngine::ScriptableObject, "
     c.Field("StackMode", &ItemDefinition::StackMode);
     c.Field("SpriteName", &ItemDefinition::SpriteName);
     c.Field("DisplayValue", &ItemDefinition::DisplayValue);
+    c.Field("AtlasRow", &ItemDefinition::AtlasRow);
+    c.Field("AtlasColumn", &ItemDefinition::AtlasColumn);
+    c.Field("Kind", &ItemDefinition::Kind);
     c.Method("ctor", &ItemDefinition::ctor);
     c.Method("get_Id", &ItemDefinition::get_Id);
 }

@@ -39,6 +39,10 @@ public:
     int32_t StackMode;
     ScriptRuntime::Ref<System::String> SpriteName;
     int32_t DisplayValue;
+    // The item's cell in the icons' 6 x 6 atlas, and its kind, which picks the icon's band.
+    int32_t AtlasRow;
+    int32_t AtlasColumn;
+    int32_t Kind;
 };
 using Item = ItemDefinition;
 } // namespace Game::Items

@@ -200,6 +200,10 @@ FakeRenderingCalls::FakeRenderingCalls() : m_Fakes(std::make_unique<ScriptRuntim
             m_Materials[static_cast<const NuvroEngine::Material*>(self)].mainTexture = Ref<NuvroEngine::Texture>(static_cast<NuvroEngine::Texture*>(texture));
     });
 
+    Fake<MaterialCalls::SetTextureOffsetImpl_Injected>([this](Object* self, int32_t id, const Vector2f* offset) {
+        ++m_OffsetWrites;
+        m_Materials[static_cast<const NuvroEngine::Material*>(self)].textureOffsets[id] = Read<NuvroEngine::Vector2>(offset);
+    });
     Fake<LayerMaskCalls::NameToLayer>([this](Object* name) {
         auto found = m_Layers.find(static_cast<System::String*>(name)->ToUtf8());
         return found != m_Layers.end() ? found->second : -1;

@@ -4,8 +4,8 @@
 // Camera.allCameras gives them, each with a culling mask, a field of view, an aspect, a
 // transform of a real game object, a frustum that is the box it shows (an orthographic
 // projection) and a screen mapping by a scale and an offset per axis. Renderers have
-// world bounds and one material; materials keep a shader, a colour, a main texture and
-// keywords. Objects named here answer Object.name (and print as "name (class)"); resources are found by path, shaders
+// world bounds and one material; materials keep a shader, a colour, a main texture,
+// texture offsets and keywords. Objects named here answer Object.name (and print as "name (class)"); resources are found by path, shaders
 // by name and layers by name; rays hit what the test lists; the screen's size is the test's. Resources.UnloadAsset and
 // Object.Destroy of fake objects are recorded, real objects are destroyed as before.
 
@@ -56,6 +56,8 @@ public:
         NuvroEngine::Color color{1, 1, 1, 1};
         ScriptRuntime::Ref<NuvroEngine::Texture> mainTexture;
         std::vector<std::string> keywords;
+        // Texture offsets by property ID.
+        std::map<int32_t, NuvroEngine::Vector2> textureOffsets;
     };
 
     // Registers the fakes (after the runtime and the engine's own calls, whose camera
@@ -94,6 +96,8 @@ public:
     const std::vector<std::string>& ShaderSearches() const { return m_ShaderSearches; }
     // Texture writes into materials, in order.
     size_t TextureWrites() const { return m_TextureWrites; }
+    // Texture offset writes into materials, in order.
+    size_t OffsetWrites() const { return m_OffsetWrites; }
 
 private:
     template<typename Call, typename Handler>
@@ -117,6 +121,7 @@ private:
     std::vector<const ScriptRuntime::Object*> m_Unloaded;
     std::vector<const ScriptRuntime::Object*> m_Destroyed;
     size_t m_TextureWrites = 0;
+    size_t m_OffsetWrites = 0;
     std::vector<NuvroEngine::RaycastHit> m_RayHits;
     std::vector<NuvroEngine::Ray> m_Rays;
     int32_t m_ScreenWidth = 1000;

@@ -1,0 +1,171 @@
+// The scroller's wrap and time steps on the real player loop, and the muter over its
+// channel's preference and the sound player's mute changes, with a fake audio source as
+// the muter's own.
+
+#include "Game/Core/Helpers/DisplayBehaviours.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "Game/Core/Services/SoundPlayer.h"
+#include "Game/Core/SoundSources/TestSoundSourceFactory.h"
+#include "Platform/ScriptRuntime/FakeInternalCalls.h"
+#include "Runtime/ScriptBindings/ScriptLoopTestFixture.h"
+#include "ScriptApi/AudioModule/TestAudioCalls.h"
+#include "ScriptApi/Calls/CoreModule/ComponentCalls.h"
+#include "ScriptApi/CoreModule/FakeEngineObjects.h"
+#include "ScriptApi/CoreModule/GameObject.h"
+#include "ScriptApi/CoreModule/Transform.h"
+
+namespace
+{
+using Game::Core::AudioMuteByPreference;
+using Game::Core::LoopingScroller;
+using NuvroEngine::Vector3;
+using ScriptRuntime::Ref;
+
+class DisplayBehavioursTest : public ScriptLoopTest
+{
+protected:
+    static Ref<NuvroEngine::GameObject> Make(const char* name) { return ScriptRuntime::New<NuvroEngine::GameObject>(System::String::New(name)); }
+};
+
+TEST_F(DisplayBehavioursTest, TheScrollerWrapsAroundItsLengthInTheDirectionOfItsSpeed)
+{
+    struct Case
+    {
+        float speed;
+        bool horizontal;
+        bool unscaled;
+        float start;
+        double frame;
+        float expected;
+    };
+    const Case cases[] = {
+        {4, true, false, 9.9f, 0.1, 0.3f},
+        {-4, true, false, 0.1f, 0.1, 9.7f},
+        {4, false, false, 2, 0.1, 2.4f},
+        {0, true, false, 10, 0.1, 10},
+        {0, true, false, 0, 0.1, 0},
+        // A hitch of half a second moves an unscaled scroller by 0.03 s worth only.
+        {4, true, true, 1, 0.5, 1.12f},
+        {4, true, false, 1, 0.2, 1.8f},
+    };
+    // The loop's first frame has a fixed step of its own.
+    m_Loop.Frame(0.1);
+    for (const Case& c : cases)
+    {
+        Ref<NuvroEngine::GameObject> holder = Make("scroller");
+        Ref<NuvroEngine::GameObject> moved = Make("moved");
+        moved->transform()->set_localPosition(c.horizontal ? Vector3{c.start, 7, 3} : Vector3{7, c.start, 3});
+        Ref<LoopingScroller> scroller = holder->AddComponent<LoopingScroller>();
+        scroller->length = 10;
+        scroller->speed = c.speed;
+        scroller->horizontal = c.horizontal;
+        scroller->unscaledTime = c.unscaled;
+        scroller->target = moved->transform();
+        m_Loop.Frame(c.frame);
+        const Vector3 position = moved->transform()->localPosition();
+        EXPECT_NEAR(c.expected, c.horizontal ? position.x : position.y, 1e-4f) << c.speed << " from " << c.start;
+        EXPECT_FLOAT_EQ(7.0f, c.horizontal ? position.y : position.x) << "the other coordinates stay";
+        EXPECT_FLOAT_EQ(3.0f, position.z);
+        NuvroEngine::Object::DestroyImmediate(holder.Get());
+    }
+}
+
+class AudioMuteTest : public DisplayBehavioursTest
+{
+protected:
+    void SetUp() override
+    {
+        DisplayBehavioursTest::SetUp();
+        m_Fakes = std::make_unique<ScriptRuntime::FakeInternalCalls>();
+        m_Audio = std::make_unique<NuvroEngine::TestAudioCalls>(*m_Fakes);
+        m_Fakes->Add<int32_t(ScriptRuntime::Object*, int32_t)>("NuvroEngine.PlayerPrefs::GetInt(System.String,System.Int32)", [this](ScriptRuntime::Object* key, int32_t fallback) {
+            auto found = m_Preferences.find(static_cast<System::String*>(key)->ToUtf8());
+            return found != m_Preferences.end() ? found->second : fallback;
+        }).Static();
+        m_Fakes->Add<bool(ScriptRuntime::Object*, int32_t)>("NuvroEngine.PlayerPrefs::TrySetInt(System.String,System.Int32)", [this](ScriptRuntime::Object* key, int32_t value) {
+            m_Preferences[static_cast<System::String*>(key)->ToUtf8()] = value;
+            return true;
+        }).Static();
+        m_Fakes->Add<float(ScriptRuntime::Object*, float)>("NuvroEngine.PlayerPrefs::GetFloat(System.String,System.Single)", [](ScriptRuntime::Object*, float fallback) { return fallback; }).Static();
+        m_Fakes->Add<bool(ScriptRuntime::Object*, float)>("NuvroEngine.PlayerPrefs::TrySetFloat(System.String,System.Single)", [](ScriptRuntime::Object*, float) { return true; }).Static();
+        m_Fakes->Add<void()>("NuvroEngine.PlayerPrefs::Save()", [] {});
+        m_Fakes->Add<ScriptRuntime::Object*(ScriptRuntime::Object*, ScriptRuntime::Object*)>("NuvroEngine.Resources::Load", [](ScriptRuntime::Object*, ScriptRuntime::Object*) -> ScriptRuntime::Object* { return nullptr; }).Static();
+        // The muters' objects carry fake audio sources; other look-ups go to the engine.
+        using FastPath = void(ScriptRuntime::Object*, ScriptRuntime::Object*, Ref<ScriptRuntime::Object>*);
+        FastPath* real = ScriptRuntime::FindInternalCall<FastPath>(ComponentCalls::GetComponentFastPath::kScriptName);
+        m_Fakes->Add<FastPath>(ComponentCalls::GetComponentFastPath::kScriptName, [this, real](ScriptRuntime::Object* self, ScriptRuntime::Object* type, Ref<ScriptRuntime::Object>* result) {
+            auto found = m_Sources.find(self);
+            if (found != m_Sources.end() && type == ScriptRuntime::GetTypeObject(ScriptRuntime::ClassOf<NuvroEngine::AudioSource>()))
+                *result = found->second;
+            else if (real != nullptr)
+                real(self, type, result);
+        });
+        Game::Core::SoundPlayer::ResetStatics();
+    }
+    void TearDown() override
+    {
+        if (Ref<Game::Core::SoundPlayer> player = Game::Core::SoundPlayer::Instance(); player != nullptr)
+            NuvroEngine::Object::DestroyImmediate(player->gameObject().Get());
+        Game::Core::SoundPlayer::ResetStatics();
+        m_Sources.clear();
+        m_Audio.reset();
+        m_Fakes.reset();
+        DisplayBehavioursTest::TearDown();
+    }
+    // A muter of the channel whose own audio source starts with the mute given.
+    Ref<AudioMuteByPreference> MakeMuter(int32_t channel, bool startMuted)
+    {
+        Ref<NuvroEngine::GameObject> holder = Make("muted");
+        holder->SetActive(false);
+        Ref<AudioMuteByPreference> muter = holder->AddComponent<AudioMuteByPreference>();
+        muter->channel = channel;
+        Ref<NuvroEngine::AudioSource> source = NuvroEngine::NewFakeEngineObject<NuvroEngine::AudioSource>();
+        m_Audio->Of(source.Get()).mute = startMuted;
+        m_Sources[muter.Get()] = source;
+        holder->SetActive(true);
+        m_Loop.Frame(0.1);
+        return muter;
+    }
+    bool Muted(const Ref<AudioMuteByPreference>& muter) { return m_Audio->Of(muter->source.Get()).mute; }
+
+    std::unique_ptr<ScriptRuntime::FakeInternalCalls> m_Fakes;
+    std::unique_ptr<NuvroEngine::TestAudioCalls> m_Audio;
+    Game::Core::TestSoundSourceFactory m_SoundSources;
+    std::map<std::string, int32_t> m_Preferences;
+    std::map<const ScriptRuntime::Object*, Ref<ScriptRuntime::Object>> m_Sources;
+};
+
+TEST_F(AudioMuteTest, TheSourceFollowsItsChannelsPreferenceAndTheSoundPlayersChanges)
+{
+    m_Preferences[Game::Core::SoundPlayer::MuteKey(Game::Core::SoundPlayer::kMusicGroup)] = 1;
+    Ref<AudioMuteByPreference> music = MakeMuter(0, false);
+    Ref<AudioMuteByPreference> effects = MakeMuter(1, true);
+    Ref<AudioMuteByPreference> voice = MakeMuter(2, false);
+    Ref<AudioMuteByPreference> unknown = MakeMuter(3, true);
+    ASSERT_NE(nullptr, music->source.Get());
+    EXPECT_TRUE(Muted(music));
+    EXPECT_FALSE(Muted(effects));
+    EXPECT_FALSE(Muted(voice));
+    EXPECT_TRUE(Muted(unknown)) << "channel 3 changes nothing";
+
+    Ref<Game::Core::SoundPlayer> player = Game::Core::SoundPlayer::Instance();
+    player->SetGroupMute(Game::Core::SoundPlayer::kMusicGroup, false);
+    player->SetGroupMute(Game::Core::SoundPlayer::kVoiceGroup, true);
+    EXPECT_FALSE(Muted(music));
+    EXPECT_TRUE(Muted(voice));
+    EXPECT_FALSE(Muted(effects));
+    EXPECT_TRUE(Muted(unknown));
+
+    // A destroyed muter no longer listens.
+    Ref<NuvroEngine::AudioSource> voiceSource = voice->source;
+    NuvroEngine::Object::DestroyImmediate(voice->gameObject().Get());
+    player->SetGroupMute(Game::Core::SoundPlayer::kVoiceGroup, false);
+    EXPECT_TRUE(m_Audio->Of(voiceSource.Get()).mute);
+}
+} // namespace
