@@ -1,11 +1,14 @@
 // The animated item with its overlay on the real player loop (the overlay hidden on
-// enable, shown after the appear sound, hidden again only by the finish text), and the
-// text mesh label.
+// enable, shown after the appear sound, hidden again only by the finish text, while the
+// item's own finish text pops the item), and the text mesh label.
 
 #include "Game/Story/Dialogue/DialogueWidgets.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "Game/Core/Services/ObjectPool.h"
 #include "Game/Core/Services/RecordingSoundPlayer.h"
 #include "Runtime/ScriptBindings/ScriptLoopTestFixture.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
@@ -25,6 +28,11 @@ protected:
     void SetUp() override
     {
         ScriptLoopTest::SetUp();
+        // The pool of the item's pop effect, found by the effect path's file name.
+        Game::Core::ObjectPool::ResetStatics();
+        const std::string effectPath = Game::Core::AnimatedItem::kPopEffectPath;
+        Game::Core::ObjectPool::Instance()->CreatePool(
+            ScriptRuntime::New<NuvroEngine::GameObject>(System::String::New(effectPath.substr(effectPath.rfind('/') + 1))), 1);
         m_Behaviour = AddScript<AnimatedItemWithOverlay>("capsule");
         m_Item = Ref<AnimatedItemWithOverlay>(&ScriptOf<AnimatedItemWithOverlay>(m_Behaviour));
         m_OverlayObject = MakeGameObject("glow", TransformOf(m_Behaviour->GetGameObject()));
@@ -44,6 +52,9 @@ protected:
         m_Item = nullptr;
         m_ItemHelper = nullptr;
         m_OverlayHelper = nullptr;
+        if (Ref<Game::Core::ObjectPool> pool = Game::Core::ObjectPool::Instance(); pool != nullptr)
+            NuvroEngine::Object::DestroyImmediate(pool->gameObject().Get());
+        Game::Core::ObjectPool::ResetStatics();
         ScriptLoopTest::TearDown();
     }
     static Ref<NuvroEngine::AnimationEvent> Event(const char* text)
@@ -90,6 +101,8 @@ TEST_F(DialogueWidgetsTest, OnlyTheFinishTextOfTheOverlayHelperHidesTheOverlay)
     }
     m_ItemHelper->ForwardEvent(Event(Game::Core::AnimatedItem::kFinishEvent));
     EXPECT_TRUE(m_OverlayObject->IsActive()) << "the item's own helper does not hide the overlay";
+    ASSERT_EQ(2u, m_Sounds.m_Requests.size()) << "it pops the item";
+    EXPECT_EQ(Game::Core::AnimatedItem::kPopSound, m_Sounds.m_Requests[1].name);
     m_OverlayHelper->ForwardEvent(Event(Game::Core::AnimatedItem::kFinishEvent));
     EXPECT_FALSE(m_OverlayObject->IsActive());
 
