@@ -11,16 +11,8 @@ using ScriptRuntime::Ref;
 
 namespace
 {
-Ref<MissionDefinition> FirstWithId(MissionList::MissionDefinitionList* list, int32_t id)
-{
-    for (int32_t i = 0; list != nullptr && i < list->Count(); ++i)
-        if ((*list)[i].Get() != nullptr && (*list)[i]->id == id)
-            return (*list)[i];
-    return nullptr;
-}
-
 template<typename Record>
-Ref<Record> FirstRecordWithId(System::Collections::Generic::List<Ref<Record>>* list, int32_t id)
+Ref<Record> FirstWithId(System::Collections::Generic::List<Ref<Record>>* list, int32_t id)
 {
     for (int32_t i = 0; list != nullptr && i < list->Count(); ++i)
         if ((*list)[i].Get() != nullptr && (*list)[i]->id == id)
@@ -172,12 +164,12 @@ int32_t MissionList::CountByGroup(int32_t group) const
 
 Ref<DistrictRecord> MissionList::FindDistrict(int32_t id) const
 {
-    return FirstRecordWithId(districts.Get(), id);
+    return FirstWithId(districts.Get(), id);
 }
 
 Ref<UnlockItemRecord> MissionList::FindUnlockItem(int32_t id) const
 {
-    return FirstRecordWithId(unlockItems.Get(), id);
+    return FirstWithId(unlockItems.Get(), id);
 }
 
 Ref<TimedEventDefinition> MissionList::FindTimedEvent(int32_t id) const

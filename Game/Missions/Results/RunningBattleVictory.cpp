@@ -22,11 +22,6 @@ using Game::Battle::BattleManager;
 using Game::Battle::BattleSetup;
 using ScriptRuntime::Ref;
 
-std::string TextOf(const Ref<System::String>& text)
-{
-    return text != nullptr ? text->ToUtf8() : std::string();
-}
-
 class RunningBattleVictory final : public VictoryBattle
 {
 public:
@@ -51,12 +46,12 @@ public:
     std::string OpponentKey() const override
     {
         const Ref<BattleSetup> setup = Setup();
-        return setup != nullptr ? TextOf(setup->OpponentKey()) : std::string();
+        return setup != nullptr ? System::String::Utf8Of(setup->OpponentKey()) : std::string();
     }
     std::string ProgressKey() const override
     {
         const Ref<BattleSetup> setup = Setup();
-        return setup != nullptr ? TextOf(setup->ProgressKey()) : std::string();
+        return setup != nullptr ? System::String::Utf8Of(setup->ProgressKey()) : std::string();
     }
     bool TookPart(const Game::Figures::FigureInstance& figure) const override
     {

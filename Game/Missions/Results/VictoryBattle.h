@@ -39,7 +39,7 @@ public:
     virtual void RecordSessionWin(int32_t kind) = 0;
     virtual std::string NextScene(int32_t kind) const = 0;
 
-    // The installed answers, else the running battle's.
+    // The installed answers, else the running battle's; never null.
     static VictoryBattle* Current();
     // Installs the battle (null removes it); the caller keeps ownership.
     static void Install(VictoryBattle* battle);

@@ -5,7 +5,6 @@
 
 #include "Game/Core/Services/ObjectPool.h"
 #include "Game/Figures/PlayerData.h"
-#include "Game/FrontEnd/FrontEndContext.h"
 #include "Game/FrontEnd/SceneLoading/SceneLoader.h"
 #include "Game/Missions/MissionServices.h"
 #include "Game/Missions/Results/EffectSound.h"
@@ -81,9 +80,8 @@ void VictoryScreenBehaviour::OnDisable()
 
 int32_t VictoryScreenBehaviour::Kind() const
 {
-    // No battle's answer counts as no set-up: the home path, never a read of a missing set-up.
-    const VictoryBattle* battle = VictoryBattle::Current();
-    return battle != nullptr && m_Setup != nullptr ? battle->Kind() : VictoryBattle::kNoSetup;
+    // A screen shown without a set-up takes the home path, never a read of a missing set-up.
+    return m_Setup != nullptr ? VictoryBattle::Current()->Kind() : VictoryBattle::kNoSetup;
 }
 
 int32_t VictoryScreenBehaviour::CoinReward() const
@@ -111,7 +109,7 @@ void VictoryScreenBehaviour::Show(Ref<ScriptRuntime::Object> playerData, Ref<Scr
         return;
     }
     const VictoryBattle* battle = VictoryBattle::Current();
-    if (m_Mode != kNormalMode || battle == nullptr || Kind() == VictoryBattle::kNoSetup)
+    if (m_Mode != kNormalMode || Kind() == VictoryBattle::kNoSetup)
         return;
     if (const std::string opponent = battle->OpponentKey(); !opponent.empty())
         player->AddDefeatedOpponent(opponent);
@@ -157,9 +155,9 @@ ScriptRuntime::IEnumerator VictoryScreenBehaviour::ShowCards()
     PlayEffectSound(kCardSound, kCardSoundDelay);
     VictoryBattle* battle = VictoryBattle::Current();
     const int32_t kind = Kind();
-    if (battle != nullptr && VictoryBattle::IsSessionKind(kind))
+    if (VictoryBattle::IsSessionKind(kind))
         battle->RecordSessionWin(kind);
-    const bool rewarded = battle != nullptr && kind != VictoryBattle::kNoSetup;
+    const bool rewarded = kind != VictoryBattle::kNoSetup;
     const int32_t xpReward = rewarded ? battle->XpReward() : 0;
 
     const Ref<PlayerData> player = PlayerData::Instance();
@@ -203,7 +201,7 @@ void VictoryScreenBehaviour::OnCoinArrived()
 ScriptRuntime::IEnumerator VictoryScreenBehaviour::CollectCoins()
 {
     VictoryBattle* battle = VictoryBattle::Current();
-    coinCounter = battle != nullptr ? battle->CoinCounter() : nullptr;
+    coinCounter = battle->CoinCounter();
     PlayEffectSound(kCoinSound, kCoinSoundDelay);
     for (const Ref<NuvroEngine::GameObject>& prompt : {promptA, promptB})
         if (prompt != nullptr)
@@ -215,7 +213,7 @@ ScriptRuntime::IEnumerator VictoryScreenBehaviour::CollectCoins()
         coinCounter->Show(true, true);
     }
     const int32_t coins = CoinReward();
-    const int32_t maximum = coinParticles != nullptr && battle != nullptr ? coinParticles->main().maxParticles() : 0;
+    const int32_t maximum = coinParticles != nullptr ? coinParticles->main().maxParticles() : 0;
     const CoinShares shares = SharesOf(coins, maximum);
     coinsPerParticle = shares.perCoin;
     extraCoins = shares.extra;
@@ -258,9 +256,7 @@ ScriptRuntime::IEnumerator VictoryScreenBehaviour::Leave()
         }
     co_yield ScriptRuntime::New<NuvroEngine::WaitForSeconds>(kMusicFadeSeconds);
     PlayerData::Instance()->Save();
-    const VictoryBattle* battle = VictoryBattle::Current();
-    const int32_t kind = Kind();
-    Game::FrontEnd::SceneLoader::LoadScene(battle != nullptr ? battle->NextScene(kind) : Game::FrontEnd::IFrontEndContext::Current().HomeSceneName(), true);
+    Game::FrontEnd::SceneLoader::LoadScene(VictoryBattle::Current()->NextScene(Kind()), true);
 }
 } // namespace Game::Missions
 
