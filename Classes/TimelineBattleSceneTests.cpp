@@ -23,6 +23,7 @@
 #include "Game/Battle/BoostPickup.h"
 #include "Game/Battle/DropSpawner.h"
 #include "Game/Battle/Drops/DropCapsule.h"
+#include "Game/Battle/Drops/DropReward.h"
 #include "Game/Battle/Drops/DropToken.h"
 #include "Game/Battle/HealItemButton.h"
 #include "Game/Battle/HealPickup.h"
@@ -655,7 +656,8 @@ TEST_F(TimelineBattleSceneTest, SparksFindThrowsAHealOrABoostPickupThatATapColle
 
 // Side one taps its quick tap; its hits' drop rolls throw their bonus as side one's drop
 // token, drawn in the HUD. A tap on it collects it: it flies to side one's roster and turns
-// into a drop capsule by side one's figure, whose roulette runs and settles by itself.
+// into a drop capsule by side one's figure, whose roulette runs and settles by itself; a
+// tap on the settled capsule in the field opens it and gives its drop's reward.
 TEST_F(TimelineBattleSceneTest, ABonusOfSideOnesHitsIsADropTokenThatATapTurnsIntoACapsule)
 {
     LogCapture log;
@@ -692,6 +694,58 @@ TEST_F(TimelineBattleSceneTest, ABonusOfSideOnesHitsIsADropTokenThatATapTurnsInt
     })) << "the token turns into a capsule";
     ASSERT_TRUE(FramesUntil([&] { return !capsule->IsRolling(); })) << "the roulette settles by itself";
     EXPECT_FALSE(capsule->IsCollected()) << "the capsule waits for its tap";
+    // The capsule floats in side one's view beside its figure, drawn on a layer the view
+    // draws, with a collider the size of its drawn icon.
+    Ref<NuvroEngine::Camera> view = battle->m_FirstCamera->m_ViewCamera;
+    ASSERT_NE(nullptr, capsule->typeIcon);
+    Ref<NuvroEngine::MeshRenderer> icon = capsule->typeIcon->gameObject()->GetComponent<NuvroEngine::MeshRenderer>();
+    ASSERT_NE(nullptr, icon) << "the type icon is drawn";
+    EXPECT_TRUE(icon->enabled());
+    EXPECT_NE(0, view->cullingMask() & (1 << capsule->typeIcon->gameObject()->layer())) << "on a layer side one's view draws";
+    const NuvroEngine::Vector3 pixel = view->WorldToScreenPoint(capsule->typeIcon->transform()->position());
+    const NuvroEngine::Vector3 feet = view->WorldToScreenPoint(battle->FirstFigure()->transform()->position());
+    ASSERT_GT(pixel.z, 0.0f) << "before the view";
+    EXPECT_TRUE(pixel.x > 0.0f && pixel.x < float(kMapScreenPixelsWide) && pixel.y > 0.0f && pixel.y < float(kMapScreenPixelsHigh)) << "on the screen";
+    EXPECT_GT(std::hypot(pixel.x - feet.x, pixel.y - feet.y), 100.0f) << "beside the figure, not in its body";
+    Ref<NuvroEngine::BoxCollider> box = capsule->gameObject()->GetComponentInChildren<NuvroEngine::BoxCollider>();
+    ASSERT_NE(nullptr, box);
+    Ref<NuvroEngine::MeshFilter> shape = capsule->typeIcon->gameObject()->GetComponent<NuvroEngine::MeshFilter>();
+    ASSERT_TRUE(shape != nullptr && shape->sharedMesh() != nullptr) << "the icon's sprite mesh";
+    const NuvroEngine::Vector3 hit = box->transform()->lossyScale();
+    const NuvroEngine::Vector3 mesh = shape->sharedMesh()->bounds().size();
+    const NuvroEngine::Vector3 iconScale = capsule->typeIcon->transform()->lossyScale();
+    EXPECT_NEAR(mesh.x * iconScale.x, hit.x, 0.05f * hit.x) << "the collider is as wide as the drawn icon";
+    EXPECT_NEAR(mesh.y * iconScale.y, hit.y, 0.05f * hit.y) << "and as high";
+    EXPECT_GT(hit.x, 0.2f) << "a body a finger can tap in the field";
+
+    // Tapped while side one is free to act, it opens and gives its type's reward: the
+    // reward's sound, the reward's object gone at the end of its frame, and the capsule
+    // back in the pool after its second.
+    ASSERT_TRUE(FramesUntil([&] { return !capsule->IsLocked(); })) << "the side is free to act";
+    const int32_t type = capsule->CurrentType();
+    ASSERT_TRUE(type >= 0 && type < 10);
+    const int32_t opposingStatuses = battle->SecondSideActions()->StatusEffects()->Count();
+    m_Sounds.m_Requests.clear();
+    Play(MapTimelineOf({MapTap{0.1, static_cast<int>(std::lround(pixel.x / 3.0f)), static_cast<int>(std::lround((float(kMapScreenPixelsHigh) - pixel.y) / 3.0f))}}));
+    ASSERT_TRUE(FramesUntil([&] { return capsule->IsCollected(); })) << "the tap opens the capsule";
+    EXPECT_TRUE(capsule->gameObject()->activeSelf()) << "it stays a second before the pool takes it";
+    Frame();
+    const std::string reward = std::string(Game::Battle::DropReward::kObjectPrefix) + System::String::Utf8Of(battle->FirstFigure()->Stats()->Definition->Name);
+    EXPECT_EQ(nullptr, NuvroEngine::GameObject::Find(System::String::New(reward))) << "the reward is given and its object destroyed";
+    const char* sound = Game::Battle::DropReward::kTypeSounds[type];
+    if (sound[0] != '\0' && type != 3)
+    {
+        bool heard = false;
+        for (const Game::Core::SoundPlayRequest& request : m_Sounds.m_Requests)
+            heard = heard || request.name == sound;
+        EXPECT_TRUE(heard) << "the sound of drop type " << type;
+    }
+    // The lock and the shatter place their statuses on side two.
+    if (type == 8 || type == 9)
+    {
+        EXPECT_GT(battle->SecondSideActions()->StatusEffects()->Count(), opposingStatuses) << "drop type " << type << " holds side two";
+    }
+    ASSERT_TRUE(FramesUntil([&] { return !capsule->gameObject()->activeSelf(); })) << "the opened capsule goes back to the pool";
     for (const CapturedLog& record : log.Records())
         EXPECT_TRUE(record.type != kLogTypeError && record.type != kLogTypeException) << record.message;
 }

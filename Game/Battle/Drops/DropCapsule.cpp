@@ -525,8 +525,9 @@ bool DropCapsule::PointerTapsCapsule()
     const NuvroEngine::Ray ray = battle->m_FirstCamera->m_ViewCamera->ScreenPointToRay(NuvroEngine::Input::mousePosition());
     if (!NuvroEngine::Physics::Raycast(ray, hit))
         return false;
+    // The collider sits on the capsule or on a part of it sized to what it draws.
     Ref<NuvroEngine::Collider> collider = hit.collider();
-    return collider != nullptr && collider->transform().Get() == transform().Get();
+    return collider != nullptr && collider->transform()->IsChildOf(transform());
 }
 
 void DropCapsule::ShowIcon(int32_t type)

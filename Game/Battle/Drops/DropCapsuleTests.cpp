@@ -392,7 +392,7 @@ protected:
     Vector3f m_Pointer{0.0f, 0.0f, 0.0f};
 };
 
-TEST_F(DropCapsuleRayTest, APointerDownOverTheCapsuleOpensItAndOneBesideItOrBehindAnotherColliderDoesNot)
+TEST_F(DropCapsuleRayTest, APointerDownOverTheCapsuleOrItsPartOpensItAndOneBesideItOrBehindAnotherColliderDoesNot)
 {
     AddWeight(0, 10);
     AddWeight(2, 10);
@@ -403,13 +403,15 @@ TEST_F(DropCapsuleRayTest, APointerDownOverTheCapsuleOpensItAndOneBesideItOrBehi
         bool beside;
         bool blocked;
         bool rosterOpen;
+        bool onPart;
         bool opens;
     } cases[] = {
-        {"down over it", true, false, false, false, true},
-        {"up over it", false, false, false, false, false},
-        {"down beside it", true, true, false, false, false},
-        {"down over it behind a wall", true, false, true, false, false},
-        {"down over it while the roster is open", true, false, false, true, false},
+        {"down over it", true, false, false, false, false, true},
+        {"up over it", false, false, false, false, false, false},
+        {"down beside it", true, true, false, false, false, false},
+        {"down over it behind a wall", true, false, true, false, false, false},
+        {"down over it while the roster is open", true, false, false, true, false, false},
+        {"down over the collider of a part of it", true, false, false, false, true, true},
     };
     for (const auto& c : cases)
     {
@@ -421,6 +423,15 @@ TEST_F(DropCapsuleRayTest, APointerDownOverTheCapsuleOpensItAndOneBesideItOrBehi
             wall->transform()->set_position(NuvroEngine::Vector3{0.0f, 0.0f, 5.0f});
             wall->AddComponent<NuvroEngine::BoxCollider>();
         }
+        // The capsule's own box set aside, a part of it holds the collider.
+        Ref<NuvroEngine::GameObject> part;
+        if (c.onPart)
+        {
+            capsule->GetComponent<NuvroEngine::BoxCollider>()->set_enabled(false);
+            part = Made("Hit");
+            part->transform()->SetParent(capsule->transform(), false);
+            part->AddComponent<NuvroEngine::BoxCollider>();
+        }
         m_Battle->m_FirstRoster->m_IsExpanded = c.rosterOpen;
         m_Pointer = ScreenPointOf(c.beside ? 3.0f : 0.0f, 0.0f);
         m_PointerDown = c.pointerDown;
@@ -430,6 +441,11 @@ TEST_F(DropCapsuleRayTest, APointerDownOverTheCapsuleOpensItAndOneBesideItOrBehi
         m_Battle->m_FirstRoster->m_IsExpanded = false;
         if (wall != nullptr)
             NuvroEngine::Object::DestroyImmediate(wall.Get());
+        if (part != nullptr)
+        {
+            NuvroEngine::Object::DestroyImmediate(part.Get());
+            capsule->GetComponent<NuvroEngine::BoxCollider>()->set_enabled(true);
+        }
         capsule->Despawn();
         Step(1.0 / 60.0);
     }

@@ -26,7 +26,9 @@
 // sprite collection of the cards' type badges and the paints' badges;
 // battle-figures.framing "<first|second> <idle|action> <x> <y> <z> <x degrees> <y degrees>
 // <z degrees>", the camera rig's place and angles for a side's idle and action framing,
-// one line for each of the four, which every figure's battle data holds.
+// one line for each of the four, which every figure's battle data holds, with the place
+// of the player's drop capsule about the figure, battle-figures.drop-offset "<x> <y> <z>"
+// (at the figure itself without the line).
 
 #include <algorithm>
 #include <map>
@@ -93,12 +95,15 @@ bool CheckFigurePrefab(GameContentWriter& writer, const std::string& path, const
     return false;
 }
 
+constexpr const char* kDropOffsetKey = "battle-figures.drop-offset";
+
 // The camera framing the manifest gives every figure: a place and angles for each side
 // (first, second) and kind (idle, action).
 struct FramingLines
 {
     NuvroEngine::Vector3 positions[2][2]{};
     NuvroEngine::Vector3 angles[2][2]{};
+    NuvroEngine::Vector3 dropOffset{};
 
     ScriptRuntime::Ref<Game::Battle::CameraFramingSet> NewSet() const
     {
@@ -111,6 +116,7 @@ struct FramingLines
         set->m_SecondIdleRotation = angles[1][0];
         set->m_SecondActionPosition = positions[1][1];
         set->m_SecondActionRotation = angles[1][1];
+        set->m_DropOffset = dropOffset;
         return set;
     }
 };
@@ -139,6 +145,16 @@ bool ReadFraming(GameContentWriter& writer, FramingLines& framing)
     if (given.size() != 4)
     {
         writer.Fail("the manifest's battle-figures.framing lines must give the first and second sides' idle and action framing, one line each");
+        return false;
+    }
+    if (!writer.Manifest().Has(kDropOffsetKey))
+        return true;
+    const std::string offset = writer.Manifest().Text(kDropOffsetKey);
+    std::istringstream fields(offset);
+    std::string extra;
+    if (!(fields >> framing.dropOffset.x >> framing.dropOffset.y >> framing.dropOffset.z) || fields >> extra)
+    {
+        writer.Fail("the manifest's " + std::string(kDropOffsetKey) + " \"" + offset + "\" is not \"<x> <y> <z>\"");
         return false;
     }
     return true;

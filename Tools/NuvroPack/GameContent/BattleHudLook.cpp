@@ -61,7 +61,7 @@ bool BattleHudLooks::Write(GameContentWriter& writer)
             return false;
         m_Looks[part] = look;
     }
-    for (const char* needed : {kMarkerFrame, kMarkerBadge, kMarkerIcon, kMeter, kCardPortrait, kCardBadge, kHealIcon, kFader, kGaugeIcon, kGaugeIconFill, kGaugeBar, kBattery, kDropToken,
+    for (const char* needed : {kMarkerFrame, kMarkerBadge, kMarkerIcon, kMeter, kCardPortrait, kCardBadge, kHealIcon, kFader, kGaugeIcon, kGaugeIconFill, kGaugeBar, kBattery, kDropToken, kDropCapsule,
                             kPauseButton, kMenuBackdrop, kMenuQuit, kMenuResume, kMenuSettings, kInfoPanel})
         if (m_Looks.count(needed) == 0)
         {

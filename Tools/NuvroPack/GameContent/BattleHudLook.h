@@ -5,7 +5,8 @@
 // (battle-scene.hud-texture "<path> <side in pixels>"), or over a texture of the part's
 // own whose alpha gives its sprites their shapes, in the look's colour, which the
 // sprite's own colour tints, and a size in HUD units. A drawn part's object is on the UI
-// layer, which only the HUD camera draws, and holds a mesh filter, a renderer of its
+// layer, which only the HUD camera draws (a part drawn in the field moves to the field's
+// layer afterwards), and holds a mesh filter, a renderer of its
 // look's material and the toolkit's sprite drawer; the materials draw in the transparent
 // queue, back to front by depth, so that a part before another shows in front of it. Its
 // transform is scaled so that its sprite, of the collection's pixel size, covers the
@@ -44,6 +45,7 @@ public:
     static constexpr const char* kGaugeBar = "GaugeBar";
     static constexpr const char* kBattery = "Battery";
     static constexpr const char* kDropToken = "DropToken";
+    static constexpr const char* kDropCapsule = "DropCapsule";
     static constexpr const char* kPauseButton = "PauseButton";
     static constexpr const char* kMenuBackdrop = "MenuBackdrop";
     static constexpr const char* kMenuQuit = "MenuQuit";

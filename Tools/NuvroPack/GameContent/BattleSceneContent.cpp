@@ -115,6 +115,7 @@
 #include "ScriptApi/CoreModule/Camera.h"
 #include "ScriptApi/CoreModule/Material.h"
 #include "ScriptApi/CoreModule/Mesh.h"
+#include "ScriptApi/PhysicsModule/Rigidbody.h"
 #include "ScriptApi/RichText/RichTextBase.h"
 #include "ScriptApi/RichText/RichTextMesh.h"
 #include "Tools/NuvroPack/GameContent/BattleHudLook.h"
@@ -876,6 +877,10 @@ constexpr NuvroEngine::Vector3 kCardBadgePlace{20.0f, 22.0f, -1.0f};
 constexpr float kMeterStripDepth = 5.0f;
 // A marker's ability icon in the middle of its frame, before it.
 constexpr NuvroEngine::Vector3 kMarkerIconPlace{0.0f, 0.0f, -0.5f};
+// The layer of the field, which the sides' view cameras draw, and the depth of the drop
+// capsule's collider in its own units, about its flat icon.
+constexpr int32_t kFieldLayer = 0;
+constexpr float kDropCapsuleDepth = 10.0f;
 // The battery's colour, which the white of its look's material shows.
 constexpr NuvroEngine::Color kBatteryColour{0.2f, 0.9f, 1.0f, 1.0f};
 constexpr NuvroEngine::Color kDropTokenColour{1.0f, 0.85f, 0.2f, 1.0f};
@@ -1098,6 +1103,33 @@ bool WriteInfoPanels(GameContentWriter& writer, const BattleHudLooks& looks, con
     return true;
 }
 
+// The drop capsule floats in the field by side one's figure, where the side's view camera
+// draws it: its type icon takes the capsule's look on the field's layer, and the unit box
+// collider of its hit part, which the tap's ray must hit, is scaled to cover the drawn
+// icon (the capsule's own small scale makes the look's units the field's).
+bool DrawDropCapsule(GameContentWriter& writer, const BattleHudLooks& looks)
+{
+    const std::string path = writer.Manifest().Text("drops.capsule-prefab");
+    Ref<GameObject> prefab = writer.PrefabAt(path);
+    Ref<Game::Battle::DropCapsule> capsule = prefab != nullptr ? prefab->GetComponent<Game::Battle::DropCapsule>() : nullptr;
+    Ref<NuvroEngine::BoxCollider> collider = prefab != nullptr ? prefab->GetComponentInChildren<NuvroEngine::BoxCollider>() : nullptr;
+    const float iconPixels = CollectionPixels(writer, "drops.icon-collection");
+    if (capsule == nullptr || capsule->typeIcon == nullptr || collider == nullptr || !(iconPixels > 0.0f))
+    {
+        writer.Fail("the battle draws the drop capsule, which drops.capsule-prefab " + path + " does not hold with its type icon and collider");
+        return false;
+    }
+    Ref<GameObject> icon = capsule->typeIcon->gameObject();
+    if (!looks.Draw(writer, icon, BattleHudLooks::kDropCapsule, iconPixels))
+        return false;
+    icon->set_layer(kFieldLayer);
+    const NuvroEngine::Vector3 scale = icon->transform()->localScale();
+    const float units = iconPixels / Sprite2DToolkit::SpriteCollectionAsset::kDefaultPixelsPerUnit;
+    collider->transform()->set_localPosition(icon->transform()->localPosition());
+    collider->transform()->set_localScale(NuvroEngine::Vector3{scale.x * units, scale.y * units, kDropCapsuleDepth});
+    return true;
+}
+
 // Gives the HUD's sprites what draws them: side one's and side two's markers and meter
 // strips, both rosters' cards and the heal button's icon, the sprites without a
 // collection of their own taking the HUD's plain one.
@@ -1190,6 +1222,8 @@ bool DrawHud(GameContentWriter& writer, Game::Battle::BattleManager& manager, co
         return false;
     bonus->tokenRenderer = drawBody(BattleHudLooks::kDropToken, bonusPrefab, kDropTokenColour);
     if (bonus->tokenRenderer == nullptr)
+        return false;
+    if (!DrawDropCapsule(writer, looks))
         return false;
     for (const auto& [key, colour] : {std::pair{"battle.heal-prefab", kHealPickupColour}, std::pair{"battle.boost-prefab", kBoostPickupColour}})
     {

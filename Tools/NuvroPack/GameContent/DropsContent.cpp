@@ -41,6 +41,8 @@ using Game::Battle::DropToken;
 // tap input.
 constexpr float kTokenHitSide = 50.0f;
 constexpr const char* kTokenTapMessage = "RaiseTapped";
+// The capsule's part that holds its collider.
+constexpr const char* kCapsuleHitName = "Hit";
 
 void WriteDropSettings(GameContentWriter& writer)
 {
@@ -149,8 +151,9 @@ void WriteCapsulePrefab(GameContentWriter& writer, const Ref<NuvroEngine::Runtim
     if (root == nullptr)
         return;
     Ref<DropCapsule> capsule = root->AddComponent<DropCapsule>();
-    // The capsule's own collider is what the tap's ray must hit.
-    Ref<NuvroEngine::BoxCollider> collider = root->AddComponent<NuvroEngine::BoxCollider>();
+    // The collider the tap's ray must hit is the unit box of the capsule's hit part, whose
+    // scale the battle scene, which draws the type icon, sets to the icon's size.
+    Ref<NuvroEngine::BoxCollider> collider = GameContentWriter::NewChild(root, kCapsuleHitName)->AddComponent<NuvroEngine::BoxCollider>();
     Ref<NuvroEngine::Animator> animator = AddDropAnimator(writer, root, controller);
     if (capsule == nullptr || collider == nullptr || animator == nullptr)
     {

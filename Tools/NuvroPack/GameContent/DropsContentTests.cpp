@@ -58,7 +58,10 @@ TEST_F(DropsContentTest, TheCapsuleAndTheTokenLoadWithTheirPartsAndAnimators)
     ASSERT_NE(nullptr, capsuleObject.Get());
     Ref<Game::Battle::DropCapsule> capsule = capsuleObject->GetComponent<Game::Battle::DropCapsule>();
     ASSERT_NE(nullptr, capsule.Get());
-    EXPECT_NE(nullptr, capsuleObject->GetComponent<NuvroEngine::BoxCollider>().Get());
+    // The collider the tap's ray hits is on a part of the capsule.
+    Ref<NuvroEngine::BoxCollider> collider = capsuleObject->GetComponentInChildren<NuvroEngine::BoxCollider>();
+    ASSERT_NE(nullptr, collider.Get());
+    EXPECT_TRUE(collider->transform()->IsChildOf(capsuleObject->transform()));
     ASSERT_NE(nullptr, capsule->animator.Get());
     EXPECT_EQ(capsuleObject.Get(), capsule->animator->gameObject().Get());
     EXPECT_NE(nullptr, capsule->animator->runtimeAnimatorController().Get());
