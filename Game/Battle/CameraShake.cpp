@@ -215,6 +215,8 @@ NUVRO_SCRIPT_CLASS(Game::Battle::CameraShake, NuvroEngine::NovaBehaviour, "Game.
     c.Method("OnDestroy", &CameraShake::OnDestroy);
     c.Method("Reset", &CameraShake::Reset);
     c.Method("Update", &CameraShake::Update);
+    c.Method("get_IsShaking", &CameraShake::get_IsShaking);
+    c.Method("set_IsShaking", &CameraShake::set_IsShaking);
     c.Method("Shake", &CameraShake::Shake);
     c.Method("ShakeVector", &CameraShake::ShakeVector);
     c.Method("ShakeWith", &CameraShake::ShakeWith);

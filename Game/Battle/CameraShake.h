@@ -49,6 +49,9 @@ public:
     // Keeps the shake alive while the decaying linger stays above 0.
     void HoldAtLeast(float linger);
 
+    // Whether a shake runs.
+    bool get_IsShaking() const { return m_ShakeActive; }
+    void set_IsShaking(bool value) { m_ShakeActive = value; }
     bool UseUnscaledTime() const { return m_UseUnscaledTime; }
     void set_UseUnscaledTime(bool value) { m_UseUnscaledTime = value; }
     // Restarts the shake's own generator from the seed.

@@ -498,6 +498,7 @@ void SoundPlayer::SetGroupVolume(const std::string& group, float volume)
     NuvroEngine::PlayerPrefs::SetFloat(SoundText(VolumeKey(group)), volume);
     for (const AudioSourceRef& source : found->second->Sources)
         source->set_volume(volume);
+    m_VolumeChanged.Invoke();
 }
 
 void SoundPlayer::CreateGroup(const std::string& group, float volume)
@@ -656,6 +657,7 @@ void SoundPlayer::Traverse(ScriptRuntime::Object* object, ScriptRuntime::Referen
 {
     auto* player = static_cast<SoundPlayer*>(object);
     player->MuteChanged.VisitReferences(visitor);
+    player->m_VolumeChanged.VisitReferences(visitor);
     visitor.Visit(reinterpret_cast<ScriptRuntime::Object**>(&player->watcher));
 }
 } // namespace Game::Core

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "Game/Core/Services/SoundPlayerInterface.h"
+#include "Platform/ScriptRuntime/ScriptInterlockedEvent.h"
 #include "Platform/ScriptRuntime/ScriptCoroutine.h"
 #include "Platform/ScriptRuntime/ScriptDelegate.h"
 #include "Platform/Tween/Tween.h"
@@ -104,7 +105,12 @@ public:
     bool IsGroupMuted(const std::string& group) const;
     void SetGroupMute(const std::string& group, bool muted);
     float GetGroupVolume(const std::string& group) const;
+    // Sets the group's volume (stored and on its sources), then raises VolumeChanged; an
+    // unknown group is an error and raises nothing.
     void SetGroupVolume(const std::string& group, float volume);
+    using VolumeHandler = ScriptRuntime::InterlockedEvent<>::Handler;
+    void add_VolumeChanged(const VolumeHandler& handler) { m_VolumeChanged.Add(handler); }
+    void remove_VolumeChanged(const VolumeHandler& handler) { m_VolumeChanged.Remove(handler); }
 
     // Fades on the game's tween manager, linear. FadeOut goes to 0 (on unscaled time when
     // asked) and then releases the source; Fade goes to the target and stays. Both give
@@ -133,6 +139,7 @@ public:
     static void Traverse(ScriptRuntime::Object* object, ScriptRuntime::ReferenceVisitor& visitor);
 
     ScriptRuntime::Event<> MuteChanged;
+    ScriptRuntime::InterlockedEvent<> m_VolumeChanged;
     int32_t initialPoolSize;
     float checkInterval;
     float minReplayInterval;

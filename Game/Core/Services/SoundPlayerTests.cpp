@@ -257,6 +257,33 @@ TEST_F(SoundPlayerTest, MutingAGroupMutesItsSoundsKeepsThePreferenceAndHoldsAtTh
     m_Player->MuteChanged.Clear();
 }
 
+int s_VolumeChanges = 0;
+void CountVolumeChange()
+{
+    ++s_VolumeChanges;
+}
+
+// A group's volume set raises the volume event after it is stored and on the sources; an
+// unknown group raises nothing, and a removed handler hears nothing more.
+TEST_F(SoundPlayerTest, SettingAGroupsVolumeRaisesTheVolumeEventOnceItIsSet)
+{
+    s_VolumeChanges = 0;
+    Ref<AudioSource> music = m_Player->Play("Theme", SoundPlayer::kMusicGroup, "music", true, false, true, 1.0f, 0.0f);
+    const SoundPlayer::VolumeHandler handler(&CountVolumeChange);
+    m_Player->add_VolumeChanged(handler);
+    m_Player->SetGroupVolume(SoundPlayer::kMusicGroup, 0.3f);
+    EXPECT_EQ(1, s_VolumeChanges);
+    EXPECT_EQ(0.3f, m_Audio->Of(music.Get()).volume);
+    {
+        LogCapture log;
+        m_Player->SetGroupVolume("Unknown", 0.5f);
+    }
+    EXPECT_EQ(1, s_VolumeChanges) << "an unknown group raises nothing";
+    m_Player->remove_VolumeChanged(handler);
+    m_Player->SetGroupVolume(SoundPlayer::kMusicGroup, 0.6f);
+    EXPECT_EQ(1, s_VolumeChanges);
+}
+
 TEST_F(SoundPlayerTest, InstanceAfterQuittingGivesTheStoredPlayerAndMakesNoOther)
 {
     NuvroEngine::Object::DestroyImmediate(m_Player->gameObject().Get());
