@@ -9,16 +9,13 @@
 
 namespace Nuvro::MeshBuilding
 {
-namespace
-{
-ArrayRef<NuvroEngine::Color> WhiteColors(int32_t count)
+ArrayRef<NuvroEngine::Color> EditableMesh::WhiteColors(int32_t count)
 {
     ArrayRef<NuvroEngine::Color> colors = ScriptRuntime::NewArray<NuvroEngine::Color>(count);
     for (NuvroEngine::Color& color : *colors.Get())
         color = NuvroEngine::Color{1.0f, 1.0f, 1.0f, 1.0f};
     return colors;
 }
-} // namespace
 
 void UnwrapSettings::Reset()
 {
@@ -208,4 +205,21 @@ NUVRO_SCRIPT_CLASS(Nuvro::MeshBuilding::EditableMesh, NuvroEngine::NovaBehaviour
     c.Method("SetSelectedEdges", &EditableMesh::SetSelectedEdges);
     c.Method("SetSelectedTriangles", &EditableMesh::SetSelectedTriangles);
     c.Method("ClearSelection", &EditableMesh::ClearSelection);
+    c.Method("CreateWithPositionsFaces", &EditableMesh::CreateWithPositionsFaces);
+    c.Method("CreateWithQuads", &EditableMesh::CreateWithQuads);
+    c.Method("CreateWithArrays", &EditableMesh::CreateWithArrays);
+    c.Method("InitializeGeometry", &EditableMesh::InitializeGeometry);
+    c.Method("ReplaceGeometry", &EditableMesh::ReplaceGeometry);
+    c.Method("InitializeFromQuads", &EditableMesh::InitializeFromQuads);
+    c.Method("MeshState", &EditableMesh::MeshState);
+    c.Method("MakeIndependent", &EditableMesh::MakeIndependent);
+    c.Method("CreateCopy", &EditableMesh::CreateCopy);
+    c.Method("Awake", &EditableMesh::Awake);
+    c.Method("ToMesh", &EditableMesh::ToMesh);
+    c.Method("Refresh", &EditableMesh::Refresh);
+    c.Method("RefreshUV", static_cast<void (EditableMesh::*)()>(&EditableMesh::RefreshUV));
+    c.Method("RefreshColors", &EditableMesh::RefreshColors);
+    c.Method("RefreshNormals", &EditableMesh::RefreshNormals);
+    c.Method("RefreshTangents", &EditableMesh::RefreshTangents);
+    c.Method("RefreshCollisions", &EditableMesh::RefreshCollisions);
 }

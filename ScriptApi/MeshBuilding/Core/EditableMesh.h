@@ -17,6 +17,8 @@
 
 namespace Nuvro::MeshBuilding
 {
+class VertexRecord;
+
 // Lightmap unwrap parameters, stored for an unwrapper; the package reads none of them.
 class UnwrapSettings final : public ScriptRuntime::Object
 {
@@ -41,7 +43,61 @@ public:
     using FaceArray = ArrayRef<ScriptRuntime::Ref<EditableFace>>;
     using EdgeArray = ArrayRef<ScriptRuntime::Ref<Edge>>;
 
+    using VertexList = ListRef<ScriptRuntime::Ref<VertexRecord>>;
+
     void ctor();
+
+    // The engine mesh is named with this prefix and the owner's instance id.
+    static constexpr const char* kMeshNamePrefix = "EditableMesh_";
+    // Refresh mask bits, run in this order; 255 selects all.
+    static constexpr int32_t kRefreshUV = 1;
+    static constexpr int32_t kRefreshColors = 2;
+    static constexpr int32_t kRefreshNormals = 4;
+    static constexpr int32_t kRefreshTangents = 8;
+    static constexpr int32_t kRefreshCollisions = 16;
+    static constexpr int32_t kRefreshAll = 255;
+
+    // ---- factories: a new object at the origin with an editable mesh, rebuilt ----
+    static ScriptRuntime::Ref<EditableMesh> CreateWithPositionsFaces(const ArrayRef<Vector3>& positions, const FaceArray& faces);
+    // Every four positions make one quad; a count that is no multiple of 4 warns and makes nothing.
+    static ScriptRuntime::Ref<EditableMesh> CreateWithQuads(const ArrayRef<Vector3>& positions);
+    // Missing vertex groups come from equal positions, missing UV groups are none.
+    static ScriptRuntime::Ref<EditableMesh> CreateWithArrays(const ArrayRef<Vector3>& positions, const ArrayRef<Vector2>& uvs, const ArrayRef<Color>& colors,
+                                                             const FaceArray& faces, const GroupArray& sharedVertexGroups, const GroupArray& sharedUVGroups);
+    static ScriptRuntime::Ref<EditableMesh> CreateWithVertices(const VertexList& vertices, const FaceArray& faces, const GroupArray& sharedVertexGroups,
+                                                               const GroupArray& sharedUVGroups);
+
+    // ---- geometry setters: each ends with ToMesh and a full refresh ----
+    void InitializeGeometry(const ArrayRef<Vector3>& positions, const FaceArray& faces);
+    // Destroys the engine mesh first, so that the rebuild makes a new one.
+    void ReplaceGeometry(const ArrayRef<Vector3>& positions, const FaceArray& faces, const GroupArray& sharedVertexGroups);
+    void InitializeFromQuads(const ArrayRef<Vector3>& positions);
+    // Splits the records into the model; applyToMesh also writes the channels the first
+    // record has to the engine mesh, leaving its triangles alone.
+    void SetVertices(const VertexList& vertices, bool applyToMesh);
+
+    // ---- state and copies ----
+    // 0 when the engine mesh was missing (and has been rebuilt), 1 when it is named for
+    // another object, 3 when it is this object's own.
+    int32_t MeshState();
+    // Copies of the faces, groups array, positions and UVs, and an engine mesh of its own.
+    void MakeIndependent();
+    // A new object from deep copies of the model, at the origin.
+    ScriptRuntime::Ref<EditableMesh> CreateCopy();
+    // Rebuilds an engine mesh that is missing or whose normals are missing or zero.
+    void Awake();
+
+    // ---- the rebuild ----
+    // Positions, submeshes by material, name, the filter's mesh and the renderer's materials.
+    // The engine mesh is kept and only rewritten while the vertex count is unchanged.
+    void ToMesh();
+    void Refresh(int32_t mask);
+    void RefreshUV();
+    void RefreshUV(const FaceArray& faces);
+    void RefreshColors();
+    void RefreshNormals();
+    void RefreshTangents();
+    void RefreshCollisions();
 
     // ---- the model as stored ----
     const FaceArray& faces() const { return m_Faces; }
@@ -136,6 +192,7 @@ public:
     ArrayRef<int32_t> m_SelectedTriangles;
 
 private:
+    static ArrayRef<Color> WhiteColors(int32_t count);
     ScriptRuntime::Ref<NuvroEngine::Mesh> MeshForWrite();
     int32_t PositionOf(const ScriptRuntime::Ref<EditableFace>& face) const;
 };

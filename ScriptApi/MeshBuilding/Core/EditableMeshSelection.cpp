@@ -72,12 +72,7 @@ void EditableMesh::SetFaceMaterial(const FaceArray& faces, const ScriptRuntime::
 void EditableMesh::SetFaceColor(const FaceRef& face, Color color)
 {
     if (m_Colors.Get() == nullptr)
-    {
-        ArrayRef<Color> white = ScriptRuntime::NewArray<Color>(vertexCount());
-        for (Color& entry : *white.Get())
-            entry = Color{1.0f, 1.0f, 1.0f, 1.0f};
-        m_Colors = std::move(white);
-    }
+        m_Colors = WhiteColors(vertexCount());
     ScriptRuntime::Array<Color>& colors = *m_Colors.Get();
     for (int32_t index : CoreUtilityDetail::Deref(Live(face).distinctIndexes()))
     {

@@ -7,18 +7,7 @@
 #include <vector>
 
 #include "Platform/ScriptRuntime/ScriptExceptionTestSupport.h"
-#include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/GfxDevice/RecordingGfxDevice.h"
-#include "Runtime/Graphics/Bindings/MeshRendererBindings.h"
-#include "Runtime/Graphics/Mesh/Bindings/MeshBindings.h"
-#include "Runtime/Graphics/Mesh/Mesh.h"
-#include "Runtime/Graphics/Mesh/MeshFilter.h"
-#include "Runtime/Graphics/Mesh/SharedMeshData.h"
-#include "PlatformBindings/Core/CoreBindings.h"
-#include "Runtime/ScriptBindings/ScriptLoopTestFixture.h"
-#include "ScriptApi/CoreModule/Mesh.h"
-#include "ScriptApi/MeshBuilding/Core/EditableMeshTestSupport.h"
+#include "ScriptApi/MeshBuilding/Core/EditableMeshEngineTestSupport.h"
 #include "ScriptApi/MeshBuilding/Geometry/VertexRecord.h"
 
 namespace
@@ -33,68 +22,15 @@ using Script::Vector4;
 using ScriptRuntime::Ref;
 using Vector4List = System::Collections::Generic::List<Vector4>;
 
-class MeshBuildingEditableMeshEngineTest : public ScriptLoopTest
-{
-protected:
-    void RegisterMoreTestClasses() override
-    {
-        ScriptLoopTest::RegisterMoreTestClasses();
-        RegisterMeshClass();
-        RegisterMeshFilterClass();
-    }
-    void SetUp() override
-    {
-        m_MoreImages.push_back("Nuvro.MeshBuilding.dll");
-        ScriptLoopTest::SetUp();
-        ResetGraphicsCaps();
-        for (int32_t& mask : GetGraphicsCaps().vertexFormatMasks)
-            mask = 0xF;
-        InstallSharedMeshDataReleaser();
-        SetGfxDevice(&m_Device);
-        RegisterMeshInternalCalls();
-        RegisterMeshRendererInternalCalls();
-        RegisterCoreBindingsInternalCalls();
-    }
-    void TearDown() override
-    {
-        for (const Ref<Script::Mesh>& mesh : m_Meshes)
-            if (mesh->GetCachedPointer() != nullptr)
-                Object::DestroyPersistentAware(static_cast<Object*>(mesh->GetCachedPointer()));
-        m_Meshes.clear();
-        m_Editable = nullptr;
-        ScriptLoopTest::TearDown();
-        SetGfxDevice(nullptr);
-        SetSharedMeshDataReleaser(nullptr);
-        ResetGraphicsCaps();
-    }
-    // An editable mesh beside a mesh filter without a mesh, holding three vertexes.
-    EditableMesh& MakeEditable()
-    {
-        NovaBehaviour* behaviour = AddScript<EditableMesh>("Editable");
-        Add<::MeshFilter>(behaviour->GetGameObject());
-        m_Editable = Ref<EditableMesh>(&ScriptOf<EditableMesh>(behaviour));
-        m_Editable->set_positions(Positions({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}));
-        m_Editable->set_uvs(ScriptRuntime::NewArray<Vector2>(3));
-        return *m_Editable.Get();
-    }
-    Script::Mesh* NewMesh()
-    {
-        m_Meshes.push_back(ScriptRuntime::New<Script::Mesh>());
-        m_Meshes.back()->set_vertices(Positions({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}));
-        return m_Meshes.back().Get();
-    }
-    static ListRef<Vector4> Quads(const std::vector<Vector4>& values)
-    {
-        ListRef<Vector4> list = ScriptRuntime::New<Vector4List>();
-        for (const Vector4& value : values)
-            list->Add(value);
-        return list;
-    }
+using MeshBuildingEditableMeshEngineTest = MeshBuildingEngineTest;
 
-    RecordingGfxDevice m_Device;
-    std::vector<Ref<Script::Mesh>> m_Meshes;
-    Ref<EditableMesh> m_Editable;
-};
+ListRef<Vector4> Quads(const std::vector<Vector4>& values)
+{
+    ListRef<Vector4> list = ScriptRuntime::New<Vector4List>();
+    for (const Vector4& value : values)
+        list->Add(value);
+    return list;
+}
 
 TEST_F(MeshBuildingEditableMeshEngineTest, TheSecondUVSetLivesOnTheEngineMesh)
 {
