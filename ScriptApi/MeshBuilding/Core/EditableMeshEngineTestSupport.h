@@ -23,6 +23,7 @@
 #include "Runtime/Graphics/Renderer.h"
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
 #include "PlatformBindings/Core/CoreBindings.h"
+#include "PlatformBindings/Core/MathBindings.h"
 #include "Runtime/ScriptBindings/ScriptLoopTestFixture.h"
 #include "ScriptApi/CoreModule/FakeCoreCalls.h"
 #include "ScriptApi/CoreModule/FakeEngineObjects.h"
@@ -59,6 +60,7 @@ protected:
         RegisterMeshInternalCalls();
         RegisterMeshRendererInternalCalls();
         RegisterCoreBindingsInternalCalls();
+        RegisterQuaternionInternalCalls();
         m_Fakes = std::make_unique<ScriptRuntime::FakeInternalCalls>();
         NuvroEngine::AddFakeLogCall(*m_Fakes, &m_Log);
         m_DefaultMaterial = NuvroEngine::NewFakeEngineObject<NuvroEngine::Material>();

@@ -23,18 +23,10 @@ using FaceRef = ScriptRuntime::Ref<EditableFace>;
 constexpr const char* kShapeObjectName = "Shape";
 constexpr const char* kCopySuffix = " (copy)";
 
-// The engine's add-component call does not follow a script class's required components,
-// so the object gets them here first, in the order the rule would add them.
 MeshRef NewEditableObject()
 {
     ScriptRuntime::Ref<NuvroEngine::GameObject> holder = ScriptRuntime::New<NuvroEngine::GameObject>();
-    if (NuvroEngine::Object::op_Equality(holder->GetComponent<NuvroEngine::MeshFilter>().Get(), nullptr))
-        holder->AddComponent<NuvroEngine::MeshFilter>();
-    if (NuvroEngine::Object::op_Equality(holder->GetComponent<NuvroEngine::MeshRenderer>().Get(), nullptr))
-        holder->AddComponent<NuvroEngine::MeshRenderer>();
-    if (NuvroEngine::Object::op_Equality(holder->GetComponent<MeshRole>().Get(), nullptr))
-        holder->AddComponent<MeshRole>();
-    return holder->AddComponent<EditableMesh>();
+    return EditableMesh::AddTo(*holder.Get());
 }
 
 void SetRoleZero(EditableMesh& mesh)
@@ -100,6 +92,19 @@ GroupArray DeepGroups(const GroupArray& groups)
     return copy;
 }
 } // namespace
+
+// The engine's add-component call does not follow a script class's required components,
+// so the object gets them here first, in the order the rule would add them.
+MeshRef EditableMesh::AddTo(NuvroEngine::GameObject& holder)
+{
+    if (NuvroEngine::Object::op_Equality(holder.GetComponent<NuvroEngine::MeshFilter>().Get(), nullptr))
+        holder.AddComponent<NuvroEngine::MeshFilter>();
+    if (NuvroEngine::Object::op_Equality(holder.GetComponent<NuvroEngine::MeshRenderer>().Get(), nullptr))
+        holder.AddComponent<NuvroEngine::MeshRenderer>();
+    if (NuvroEngine::Object::op_Equality(holder.GetComponent<MeshRole>().Get(), nullptr))
+        holder.AddComponent<MeshRole>();
+    return holder.AddComponent<EditableMesh>();
+}
 
 MeshRef EditableMesh::CreateWithPositionsFaces(const ArrayRef<Vector3>& positions, const FaceArray& faces)
 {
