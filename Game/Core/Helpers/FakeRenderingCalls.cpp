@@ -4,6 +4,7 @@
 
 #include "ScriptApi/Calls/CoreModule/CameraCalls.h"
 #include "ScriptApi/Calls/CoreModule/ComponentCalls.h"
+#include "ScriptApi/Calls/CoreModule/InputCalls.h"
 #include "ScriptApi/Calls/CoreModule/LayerMaskCalls.h"
 #include "ScriptApi/Calls/CoreModule/MaterialCalls.h"
 #include "ScriptApi/Calls/CoreModule/ObjectCalls.h"
@@ -104,6 +105,8 @@ FakeRenderingCalls::FakeRenderingCalls() : m_Fakes(std::make_unique<ScriptRuntim
         return realGetTransform != nullptr ? realGetTransform(component) : nullptr;
     });
 
+    Fake<CameraCalls::get_main>([this]() -> Object* { return m_CameraOrder.empty() ? nullptr : m_CameraOrder.front().Get(); });
+    Fake<InputCalls::get_mousePosition_Injected>([this](Vector3f* position) { Write(position, m_Pointer); });
     Fake<CameraCalls::GetAllCamerasCount>([this] { return static_cast<int32_t>(m_CameraOrder.size()); });
     Fake<CameraCalls::GetAllCamerasImpl>([this](Object* array) {
         auto& cameras = *static_cast<ScriptRuntime::Array<Ref<NuvroEngine::Camera>>*>(array);

@@ -6,7 +6,7 @@
 // projection) and a screen mapping by a scale and an offset per axis. Renderers have
 // world bounds and one material; materials keep a shader, a colour, a main texture,
 // texture offsets and keywords. Objects named here answer Object.name (and print as "name (class)"); resources are found by path, shaders
-// by name and layers by name; rays hit what the test lists; the screen's size is the test's. Resources.UnloadAsset and
+// by name and layers by name; rays hit what the test lists; the pointer stands where the test puts it; the screen's size is the test's. Resources.UnloadAsset and
 // Object.Destroy of fake objects are recorded, real objects are destroyed as before.
 
 #include <map>
@@ -69,6 +69,8 @@ public:
 
     // A camera added after the earlier ones, on a new game object at the position.
     ScriptRuntime::Ref<NuvroEngine::Camera> AddCamera(const CameraState& state, NuvroEngine::Vector3 position);
+    // Input.mousePosition; Camera.main is the first camera added.
+    void SetPointer(NuvroEngine::Vector3 position) { m_Pointer = position; }
     // Camera.allCameras gives none again.
     void ClearCameras() { m_CameraOrder.clear(); }
     CameraState& Camera(const NuvroEngine::Camera* camera) { return m_Cameras[camera]; }
@@ -124,6 +126,7 @@ private:
     size_t m_OffsetWrites = 0;
     std::vector<NuvroEngine::RaycastHit> m_RayHits;
     std::vector<NuvroEngine::Ray> m_Rays;
+    NuvroEngine::Vector3 m_Pointer{0, 0, 0};
     int32_t m_ScreenWidth = 1000;
     int32_t m_ScreenHeight = 1000;
 };

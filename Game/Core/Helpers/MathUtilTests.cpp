@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "Game/Core/Helpers/RenderingTestSupport.h"
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "PlatformBindings/Core/MathBindings.h"
 #include "Runtime/ScriptBindings/ScriptLoopTestFixture.h"
@@ -199,5 +200,42 @@ TEST_F(MathUtilTest, AngularVelocityTakesEachAngleOnItsShorterSide)
     EXPECT_NEAR(-180.0f, velocity.y, 1e-3f);
     EXPECT_NEAR(0.0f, velocity.x, 1e-3f);
     EXPECT_NEAR(0.0f, velocity.z, 1e-3f);
+}
+// The main camera maps a world unit to 100 pixels about the screen's middle (500, 500).
+class MathUtilPointerTest : public Game::Core::RenderingTest
+{
+protected:
+    void SetUp() override
+    {
+        RenderingTest::SetUp();
+        Game::Core::FakeRenderingCalls::CameraState state;
+        state.screenScale = {100, 100, 1};
+        state.screenOffset = {500, 500, 0};
+        m_Rendering->AddCamera(state, {0, 0, -10});
+    }
+};
+
+TEST_F(MathUtilPointerTest, PointerDistancesAreMeasuredInPixelsOnTheScreen)
+{
+    struct Case
+    {
+        Vector3 pointer;
+        float toSegment;
+        float toCircle;
+    };
+    // The segment runs from (0, -1) to (0, 1), pixels (500, 400) to (500, 600); the circle
+    // of radius 50 pixels stands at (1, 0), pixel (600, 500).
+    const Case cases[] = {
+        {{700, 500, 0}, 200, 50},
+        {{500, 900, 0}, 300, std::sqrt(100.0f * 100.0f + 400.0f * 400.0f) - 50},
+        {{500, 450, 0}, 0, std::sqrt(100.0f * 100.0f + 50.0f * 50.0f) - 50},
+        {{600, 500, 0}, 100, -50},
+    };
+    for (const Case& c : cases)
+    {
+        m_Rendering->SetPointer(c.pointer);
+        EXPECT_NEAR(c.toSegment, MathUtil::PointerDistanceToSegment({0, -1, 0}, {0, 1, 0}), 1e-3f) << c.pointer.x << ", " << c.pointer.y;
+        EXPECT_NEAR(c.toCircle, MathUtil::PointerDistanceToCircle({1, 0, 0}, 50), 1e-3f) << c.pointer.x << ", " << c.pointer.y;
+    }
 }
 } // namespace
