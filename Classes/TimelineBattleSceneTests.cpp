@@ -728,7 +728,8 @@ TEST_F(TimelineBattleSceneTest, ABonusOfSideOnesHitsIsADropTokenThatATapTurnsInt
     m_Sounds.m_Requests.clear();
     Play(MapTimelineOf({MapTap{0.1, static_cast<int>(std::lround(pixel.x / 3.0f)), static_cast<int>(std::lround((float(kMapScreenPixelsHigh) - pixel.y) / 3.0f))}}));
     ASSERT_TRUE(FramesUntil([&] { return capsule->IsCollected(); })) << "the tap opens the capsule";
-    EXPECT_TRUE(capsule->gameObject()->activeSelf()) << "it stays a second before the pool takes it";
+    const double opened = NuvroEngine::Time::time();
+    EXPECT_TRUE(battle->KeepTimeScale()) << "the opening keeps the battle's time scale";
     Frame();
     const std::string reward = std::string(Game::Battle::DropReward::kObjectPrefix) + System::String::Utf8Of(battle->FirstFigure()->Stats()->Definition->Name);
     EXPECT_EQ(nullptr, NuvroEngine::GameObject::Find(System::String::New(reward))) << "the reward is given and its object destroyed";
@@ -740,12 +741,16 @@ TEST_F(TimelineBattleSceneTest, ABonusOfSideOnesHitsIsADropTokenThatATapTurnsInt
             heard = heard || request.name == sound;
         EXPECT_TRUE(heard) << "the sound of drop type " << type;
     }
-    // The lock and the shatter place their statuses on side two.
+    // The shatter places its status on side two, the lock as many as the settings say.
     if (type == 8 || type == 9)
     {
-        EXPECT_GT(battle->SecondSideActions()->StatusEffects()->Count(), opposingStatuses) << "drop type " << type << " holds side two";
+        const Ref<Game::Battle::DropSettings> settings = Game::Battle::DropSettings::Current();
+        ASSERT_NE(nullptr, settings);
+        EXPECT_EQ(opposingStatuses + (type == 9 ? settings->typeNineCount : 1), battle->SecondSideActions()->StatusEffects()->Count())
+            << "drop type " << type << " holds side two";
     }
     ASSERT_TRUE(FramesUntil([&] { return !capsule->gameObject()->activeSelf(); })) << "the opened capsule goes back to the pool";
+    EXPECT_NEAR(Game::Battle::DropCapsule::kReleaseDelay, NuvroEngine::Time::time() - opened, 0.1) << "a second after it opened";
     for (const CapturedLog& record : log.Records())
         EXPECT_TRUE(record.type != kLogTypeError && record.type != kLogTypeException) << record.message;
 }
