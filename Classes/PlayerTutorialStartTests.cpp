@@ -2,8 +2,12 @@
 // scene loads. The first scene, which no step lists, starts none; a new player's district
 // map or battle scene, loaded by its start-scene name, starts the bundle's first-battle
 // lessons (listed for both, needing no unlock) once it is the active scene, at their
-// first part.
+// first part. On the map, started straight without the title, the lesson locks the map
+// and points at the head-up display's hub button; a seeded timeline taps the map's
+// introduction through, and only a tap on the hub button gives the map back.
 
+#include <fstream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -23,11 +27,48 @@ class PlayerTutorialStartTest : public PlayerCaptureTest
 protected:
     void SetUp() override { m_Folder = TestEnvironment::MakeTempFolder("tutorial-start"); }
 
-    Run RunFor(int frames, const std::vector<std::string>& bootKeys)
+    Run RunFor(int frames, const std::vector<std::string>& bootKeys, const std::vector<std::string>& options = {})
     {
-        std::vector<std::string> arguments = {"--frames", std::to_string(frames), "-nographics", "-stackTraceLogType", "None", "--"};
+        std::vector<std::string> arguments = {"--frames", std::to_string(frames), "-nographics", "-stackTraceLogType", "None"};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        arguments.push_back("--");
         arguments.insert(arguments.end(), bootKeys.begin(), bootKeys.end());
         return RunPlayer(arguments);
+    }
+    struct Tap
+    {
+        double time;
+        int x, y;
+    };
+    // The taps (down, up 0.1 s later) as an input timeline in the test folder.
+    std::string WriteTimeline(const std::vector<Tap>& taps) const
+    {
+        const std::string path = m_Folder + "/timeline.json";
+        std::ofstream file(path);
+        file << "{\"events\": [\n";
+        for (size_t i = 0; i < taps.size(); ++i)
+        {
+            file << "  {\"time\": " << taps[i].time << ", \"type\": \"touch\", \"phase\": \"began\", \"finger\": 0, \"x\": " << taps[i].x
+                 << ", \"y\": " << taps[i].y << "},\n";
+            file << "  {\"time\": " << taps[i].time + 0.1 << ", \"type\": \"touch\", \"phase\": \"ended\", \"finger\": 0}" << (i + 1 < taps.size() ? "," : "")
+                 << "\n";
+        }
+        file << "]}\n";
+        return path;
+    }
+    // The player's clock when the line was first logged (the last frame line before it);
+    // -1 without the line.
+    static double TimeOfLine(const std::string& output, const std::string& line)
+    {
+        const size_t at = output.find(line);
+        if (at == std::string::npos)
+            return -1.0;
+        const std::string before = output.substr(0, at);
+        const std::regex frame("Frame [0-9]+: time ([0-9.]+) s");
+        double time = 0.0;
+        for (std::sregex_iterator match(before.begin(), before.end(), frame), end; match != end; ++match)
+            time = std::stod((*match)[1]);
+        return time;
     }
     static size_t Count(const std::string& output, const std::string& line)
     {
@@ -72,6 +113,57 @@ TEST_F(PlayerTutorialStartTest, ANewPlayersMapOrBattleLoadStartsTheFirstBattleLe
             from = at + line.size();
         }
         EXPECT_EQ(1u, Count(run.output, running)) << "one step, started once\n" << run.output;
+        EXPECT_EQ(std::string::npos, run.output.find("Exception")) << run.output;
+    }
+}
+
+// The map started straight (no title transition to wait for) on the device's portrait
+// screen and on scripts/play's 640 x 360 landscape one: the lesson locks the map, taps on
+// the map through its introduction leave it locked, and the hub button's tap (at the
+// button's point on that screen: 3 pixels a point on the portrait screen, 1 on the
+// landscape one) gives it back, after the tap's time and once.
+TEST_F(PlayerTutorialStartTest, ANewPlayersMapLocksForTheFirstBattleLessonUntilTheHubButtonIsTapped)
+{
+    using Game::Story::MapToHubLesson;
+    struct Case
+    {
+        const char* screen;
+        Tap onMap;
+        Tap onHubButton;
+        bool tapsHubButton;
+    };
+    constexpr double kHubTapTime = 5.0;
+    const Case cases[] = {
+        {"", {0, 187, 300}, {kHubTapTime, 187, 710}, false},
+        {"", {0, 187, 300}, {kHubTapTime, 187, 710}, true},
+        {"640x360", {0, 200, 150}, {kHubTapTime, 320, 315}, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.screen) + (c.tapsHubButton ? " with the hub button's tap" : " without the hub button's tap"));
+        m_Folder = TestEnvironment::MakeTempFolder("tutorial-map-lock");
+        std::vector<Tap> taps;
+        for (int i = 0; i < 11; ++i)
+            taps.push_back({0.3 + 0.4 * i, c.onMap.x, c.onMap.y});
+        if (c.tapsHubButton)
+            taps.push_back(c.onHubButton);
+        taps.push_back({kHubTapTime + 1.0, c.onMap.x, c.onMap.y});
+        std::vector<std::string> options = {"--input", WriteTimeline(taps), "--fixed-step"};
+        if (*c.screen != '\0')
+            options.insert(options.end(), {"--size", c.screen});
+        const Run run = RunFor(480, {std::string("start-scene=") + Game::Map::GameContext::kMapSceneName}, options);
+        ASSERT_EQ(0, run.status) << run.output;
+        const size_t started = run.output.find(MapToHubLesson::kStartText);
+        ASSERT_NE(std::string::npos, started) << run.output;
+        ASSERT_NE(std::string::npos, run.output.find(MapToHubLesson::kMapLockedText, started)) << "the lesson locks the map\n" << run.output;
+        EXPECT_EQ(1u, Count(run.output, MapToHubLesson::kMapLockedText)) << run.output;
+        EXPECT_NE(std::string::npos, run.output.find(Game::Map::GameContext::kIntroLog)) << "the introduction plays\n" << run.output;
+        EXPECT_LT(TimeOfLine(run.output, MapToHubLesson::kMapLockedText), kHubTapTime) << run.output;
+        EXPECT_EQ(c.tapsHubButton ? 1u : 0u, Count(run.output, MapToHubLesson::kMapGivenBackText)) << run.output;
+        if (c.tapsHubButton)
+        {
+            EXPECT_GE(TimeOfLine(run.output, MapToHubLesson::kMapGivenBackText), kHubTapTime) << "the map's taps before it leave the map locked\n" << run.output;
+        }
         EXPECT_EQ(std::string::npos, run.output.find("Exception")) << run.output;
     }
 }

@@ -101,6 +101,7 @@ TEST_F(TimelineMapTutorialTest, ANewPlayersFirstBattleLessonFreezesTheMapPointsA
     std::vector<std::string> locked = {"map input off", "map running off", "hub running off", "pan off",        "zoom off",
                                        "primary button off", "bar in off", "hub object off", "panel group off", "app active off"};
     EXPECT_EQ(locked, Switches(map));
+    EXPECT_EQ(1, log.Count(Game::Story::MapToHubLesson::kMapLockedText));
 
     // The pointer stands on its own layer, which the display's camera draws over the map,
     // at the hub button plus the lesson's offset, with its hand.
@@ -137,10 +138,12 @@ TEST_F(TimelineMapTutorialTest, ANewPlayersFirstBattleLessonFreezesTheMapPointsA
     ASSERT_TRUE(FramesUntilTime(0.9));
     EXPECT_TRUE(SamePlace(resting, map->PathFinder->transform()->position())) << "the locked map takes no tap";
     EXPECT_TRUE(map->get_MapPaused());
+    EXPECT_EQ(0, log.Count(Game::Story::MapToHubLesson::kMapGivenBackText));
     ASSERT_TRUE(FramesUntilTime(1.3));
     std::vector<std::string> hubBound = {"map input on", "map running on", "hub running on", "pan on",        "zoom off",
                                          "primary button off", "bar in on", "hub object on", "panel group on", "app active on"};
     EXPECT_EQ(hubBound, Switches(map)) << "the hub button's tap gives the map back bound for the hub";
+    EXPECT_EQ(1, log.Count(Game::Story::MapToHubLesson::kMapGivenBackText));
     EXPECT_TRUE(SamePlace(resting, map->PathFinder->transform()->position()));
     ASSERT_TRUE(FramesUntilTime(2.4));
     EXPECT_FALSE(SamePlace(resting, map->PathFinder->transform()->position())) << "the map takes taps again";

@@ -83,8 +83,10 @@ ScriptRuntime::IEnumerator MapToHubLesson::RunMapPhase(Vector3 hubButtonOffset)
     Ref<NuvroEngine::GameObject> hubButton = Game::Map::GameHud::Instance()->secondaryButton;
     PointFrom(pointer, Game::Core::GameCamera::FindCameraFor(hubButton), HubLessonAdd(hubButton->transform()->position(), hubButtonOffset),
               kHubButtonPromptKey, 2, true);
+    NuvroEngine::Debug::Log(System::String::New(kMapLockedText));
     co_yield TutorialHubProcedures::WaitForClick(hubButton->GetComponent<Sprite2DToolkit::UIItemComponent>());
     TutorialMapProcedures::UnlockMapForHub(context);
+    NuvroEngine::Debug::Log(System::String::New(kMapGivenBackText));
 }
 
 ScriptRuntime::IEnumerator MapToHubLesson::RunHubPhase(Vector3 gateOffset)

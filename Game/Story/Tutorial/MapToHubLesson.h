@@ -28,6 +28,10 @@ public:
     static constexpr const char* kLastItemPromptKey = "MapToHubLastItemPrompt";
     static constexpr const char* kStartText = "MapToHubLesson: the way to the hub starts";
     static constexpr const char* kGateText = "MapToHubLesson: the gate holder was pressed";
+    // The map phase's lock (the pointer then shows at the hub button) and the hub button's
+    // press that gives the map back bound for the hub.
+    static constexpr const char* kMapLockedText = "MapToHubLesson: the map is locked, the pointer shows at the hub button";
+    static constexpr const char* kMapGivenBackText = "MapToHubLesson: the hub button was pressed, the map is given back for the hub";
     static constexpr float kSettleSeconds = 0.5f;
     static constexpr float kEquipPromptSeconds = 1.5f;
     static constexpr float kLastPromptSeconds = 2.0f;
