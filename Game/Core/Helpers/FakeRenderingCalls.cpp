@@ -99,9 +99,12 @@ FakeRenderingCalls::FakeRenderingCalls() : m_Fakes(std::make_unique<ScriptRuntim
     using RealGetTransform = Ref<Object>(Object*);
     RealGetTransform* realGetTransform = ScriptRuntime::FindInternalCall<RealGetTransform>(ComponentCalls::get_transform::kScriptName);
     Fake<ComponentCalls::get_transform>([this, realGetTransform](Object* component) -> Ref<Object> {
-        auto found = m_Cameras.find(static_cast<const NuvroEngine::Camera*>(component));
-        if (found != m_Cameras.end())
-            return found->second.transform;
+        // Any component asks for its transform here, so the faked cameras are compared as
+        // plain objects: casting the component to a camera first would be undefined for
+        // every other kind.
+        for (const auto& [camera, state] : m_Cameras)
+            if (static_cast<const Object*>(camera) == component)
+                return state.transform;
         return realGetTransform != nullptr ? realGetTransform(component) : nullptr;
     });
 
