@@ -645,6 +645,8 @@ void WriteNamedSounds(GameContentWriter& writer)
 }
 } // namespace
 
+void WriteBubbleContent(GameContentWriter& writer);
+
 void WriteFrontEndContent(GameContentWriter& writer)
 {
     WriteNamedSounds(writer);
@@ -653,6 +655,7 @@ void WriteFrontEndContent(GameContentWriter& writer)
     WriteSettingsPanelPrefab(writer);
     WriteInvitePopupPrefab(writer);
     WriteSocialRequestsPanelPrefab(writer);
+    WriteBubbleContent(writer);
     WriteTitle(writer);
     WriteScenes(writer);
 }

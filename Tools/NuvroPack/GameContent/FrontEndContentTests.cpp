@@ -5,7 +5,7 @@
 // pause menu opens; the social requests panel with its views' animators, whose close
 // states end with the marker the panel waits for, and its views and the invite pop-up's
 // windows growing to their full size as they open; the sounds the front end plays by name and the start-up logos'
-// collections.
+// collections; the bubble's pooled prefab and sprite collection.
 
 #include <gtest/gtest.h>
 
@@ -16,6 +16,8 @@
 
 #include "Game/Core/Helpers/AnimatorHelper.h"
 #include "Game/Core/Services/ObjectPool.h"
+#include "Game/FrontEnd/Bubbles/BubbleAnchor.h"
+#include "Game/FrontEnd/Bubbles/OffscreenBubble.h"
 #include "Game/FrontEnd/PauseMenu/PauseMenu.h"
 #include "Game/FrontEnd/Popups/PopupWidget.h"
 #include "Game/FrontEnd/SceneLoading/SceneLoader.h"
@@ -25,6 +27,7 @@
 #include "Game/Story/Dialogue/Screen/DialogueManager.h"
 #include "Game/Map/Camera/TouchCameraController.h"
 #include "Game/Toolkits/Sprite2D/SpriteCollectionAsset.h"
+#include "Game/Toolkits/Sprite2D/SpriteCollectionResources.h"
 #include "Game/Toolkits/Sprite2D/ToolkitComponents.h"
 #include "Game/Toolkits/Tween/TweenHost.h"
 #include "Runtime/Misc/PlayerLoopTestSupport.h"
@@ -318,5 +321,48 @@ TEST_F(FrontEndContentTest, TheSoundsPlayedByNameAndTheStartUpLogosCollectionsAr
         ASSERT_EQ(1, collection->Sprites->Length()) << logo.path;
         EXPECT_EQ(logo.sprite, System::String::Utf8Of((*collection->Sprites)[0]->Name));
     }
+}
+
+// The bubble's prefab and sprite collection: a pooled clone's bubble refers to the clone's
+// own body, tail, icon, touch item, collider and animator with its states, and its
+// sprites take the collection, whose first sprite is the body, with the body's tail and
+// the blank sprite the alternate view skips.
+TEST_F(FrontEndContentTest, APooledBubbleHoldsItsOwnPartsAndTakesItsCollection)
+{
+    using Game::FrontEnd::BubbleAnchor;
+    using Game::FrontEnd::OffscreenBubble;
+    // The player's collections, loaded from the bundle by path; the source before is put
+    // back at the end, for the tests after this one.
+    Sprite2DToolkit::ISpriteCollectionSource* previous = Sprite2DToolkit::SpriteCollectionSource();
+    Sprite2DToolkit::SetSpriteCollectionSource(&Sprite2DToolkit::PlayerSpriteCollections());
+    Ref<GameObject> spawned = Game::Core::ObjectPool::Spawn(System::String::New(BubbleAnchor::kBubblePrefabPath), NuvroEngine::Vector3{0, 0, 0});
+    ASSERT_NE(spawned, nullptr);
+    Ref<OffscreenBubble> bubble = spawned->GetComponentInChildren<OffscreenBubble>(true);
+    ASSERT_NE(bubble, nullptr);
+    EXPECT_EQ(spawned->transform().Get(), bubble->transform()->parent().Get()) << "the bubble moves the root";
+    for (const Ref<NuvroEngine::Component>& part : {Ref<NuvroEngine::Component>(bubble->sprite), Ref<NuvroEngine::Component>(bubble->tailSprite),
+                                                   Ref<NuvroEngine::Component>(bubble->iconSprite)})
+    {
+        ASSERT_NE(part, nullptr);
+        EXPECT_EQ(bubble->transform().Get(), part->transform()->parent().Get()) << "a part of the clone";
+    }
+    ASSERT_NE(bubble->uiItem, nullptr);
+    EXPECT_EQ(bubble->gameObject().Get(), bubble->uiItem->gameObject().Get());
+    ASSERT_NE(bubble->tapCollider, nullptr);
+    EXPECT_EQ(bubble->gameObject().Get(), bubble->tapCollider->gameObject().Get());
+    Ref<NuvroEngine::Animator> animator = bubble->Animator();
+    ASSERT_NE(animator, nullptr);
+    EXPECT_NE(animator->runtimeAnimatorController(), nullptr);
+
+    const Sprite2D::SpriteCollection* collection = bubble->sprite->Sprite().Collection();
+    ASSERT_NE(collection, nullptr);
+    EXPECT_EQ(collection, bubble->tailSprite->Sprite().Collection());
+    ASSERT_NE(bubble->sprite->Sprite().CurrentDefinition(), nullptr);
+    const std::string body = bubble->sprite->Sprite().CurrentDefinition()->name;
+    EXPECT_EQ("bubble_body", body);
+    EXPECT_GE(collection->FindId(body + BubbleAnchor::kTailSuffix), 0);
+    EXPECT_GE(collection->FindId(BubbleAnchor::kBlankSpriteName), 0);
+    EXPECT_GE(collection->FindId(std::string(BubbleAnchor::kBlankSpriteName) + BubbleAnchor::kTailSuffix), 0);
+    Sprite2DToolkit::SetSpriteCollectionSource(previous);
 }
 } // namespace
