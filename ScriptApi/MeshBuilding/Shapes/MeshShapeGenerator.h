@@ -45,6 +45,27 @@ public:
     // Four triangles for each: the corners and the edge midpoints pushed onto the sphere.
     static ArrayRef<Vector3> SubdivideIcosphere(const ArrayRef<Vector3>& positions, float radius);
 
+    // Straight stairs rising along +y and running along +z, with side and back walls on request.
+    static MeshRef CreateStairs(int32_t steps, bool buildSides, float width, float height, float depth);
+    // Stairs winding about the y axis through the circumference in degrees, its sign the
+    // turning direction; an inner radius of zero gives triangular treads and no inner wall.
+    static MeshRef CreateCurvedStairs(int32_t steps, bool buildSides, float stairWidth, float height, float innerRadius, float circumference);
+    // Straight stairs of quads alone.
+    static MeshRef CreateBlockStairs(int32_t steps, bool sidesToFloor, bool addBack, bool omitSides, float width, float height, float depth);
+    // An odd division count is raised by one, and at most 64 are used.
+    static MeshRef CreateCylinder(int32_t axisDivisions, int32_t heightCuts, int32_t smoothing, float radius, float height);
+    static MeshRef CreateCone(int32_t axisDivisions, float radius, float height);
+    static MeshRef CreatePipe(int32_t axisDivisions, int32_t heightCuts, float radius, float height, float thickness);
+    // Fewer than two radial cuts give an empty mesh; a whole circle gets no end caps.
+    static MeshRef CreateArch(int32_t radialCuts, bool insideFaces, bool outsideFaces, bool frontFaces, bool backFaces, bool endCaps, float angle, float radius,
+                              float width, float depth);
+    // Rows, columns, radii and circumferences are clamped; the faces keep zero UVs.
+    static MeshRef CreateTorus(int32_t rows, int32_t columns, bool smooth, float outerRadius, float innerRadius, float horizontalCircumference,
+                               float verticalCircumference);
+    // The arc's segments as (start, end) pairs, each point turned by the rotation after
+    // being moved along +x by the offset.
+    static ArrayRef<Vector3> GetCirclePoints(int32_t segments, float radius, float circumference, NuvroEngine::Quaternion rotation, float offset);
+
     static const Vector3 icosahedronVertices[12];
     static const int32_t icosahedronTriangles[60];
 
@@ -53,5 +74,11 @@ public:
     static constexpr const char* kPrismName = "Prism";
     static constexpr const char* kDoorName = "Door";
     static constexpr const char* kIcosphereName = "Icosphere";
+    static constexpr const char* kStairsName = "Stairs";
+    static constexpr const char* kCylinderName = "Cylinder";
+    static constexpr const char* kConeName = "Cone";
+    static constexpr const char* kPipeName = "Pipe";
+    static constexpr const char* kArchName = "Arch";
+    static constexpr const char* kTorusName = "Torus";
 };
 } // namespace Nuvro::MeshBuilding

@@ -6,30 +6,17 @@
 #include "ScriptApi/CoreModule/GameObject.h"
 #include "ScriptApi/MeshBuilding/Core/EditableMeshMaterials.h"
 #include "ScriptApi/MeshBuilding/Shapes/MeshShapeGenerator.h"
+#include "ScriptApi/MeshBuilding/Shapes/ShapeBuilding.h"
 
 namespace Nuvro::MeshBuilding
 {
 using NuvroEngine::Vector3;
 
+using namespace ShapeBuilding;
+
 namespace
 {
 using FaceRef = ScriptRuntime::Ref<EditableFace>;
-
-FaceRef FaceOf(std::initializer_list<int32_t> values)
-{
-    ArrayRef<int32_t> indexes = ScriptRuntime::NewArray<int32_t>(static_cast<int32_t>(values.size()));
-    int32_t at = 0;
-    for (int32_t value : values)
-        (*indexes.Get())[at++] = value;
-    return EditableFace::New(std::move(indexes));
-}
-
-MeshShapeGenerator::MeshRef Named(MeshShapeGenerator::MeshRef mesh, const char* name)
-{
-    mesh->gameObject()->set_name(System::String::New(name));
-    return mesh;
-}
-
 constexpr float kGolden = 1.618034f;
 } // namespace
 
