@@ -10,8 +10,10 @@
 #include "ScriptApi/AudioModule/AudioClip.h"
 #include "ScriptApi/AudioModule/AudioListener.h"
 #include "ScriptApi/CoreModule/Application.h"
+#include "ScriptApi/CoreModule/Camera.h"
 #include "ScriptApi/CoreModule/Debug.h"
 #include "ScriptApi/CoreModule/GameObject.h"
+#include "ScriptApi/CoreModule/Transform.h"
 
 namespace Game::Core
 {
@@ -82,6 +84,14 @@ void LogEcho::OnLogMessage(Ref<System::String> message, Ref<System::String> stac
     echoing = false;
 }
 
+void FacingBillboard::Turn()
+{
+    const NuvroEngine::Vector3 camera = NuvroEngine::Camera::main()->transform()->position();
+    Ref<NuvroEngine::Transform> own = transform();
+    const NuvroEngine::Vector3 position = own->position();
+    own->LookAt(NuvroEngine::Vector3{-camera.x, position.y, -camera.z});
+}
+
 void SoundToggle::Switch(bool silent)
 {
     NuvroEngine::Debug::Log(System::String::New(kSwitchLog));
@@ -108,6 +118,12 @@ NUVRO_SCRIPT_CLASS(Game::Core::LogEcho, NuvroEngine::NovaBehaviour, "Game.Core.d
     c.Method("Start", &Game::Core::LogEcho::Start);
     c.Method("OnDestroy", &Game::Core::LogEcho::OnDestroy);
     c.Method("OnLogMessage", &Game::Core::LogEcho::OnLogMessage);
+}
+
+NUVRO_SCRIPT_CLASS(Game::Core::FacingBillboard, NuvroEngine::NovaBehaviour, "Game.Core.dll", "Game.Core", "FacingBillboard")
+{
+    c.Method("Update", &Game::Core::FacingBillboard::Update);
+    c.Method("Turn", &Game::Core::FacingBillboard::Turn);
 }
 
 NUVRO_SCRIPT_CLASS(Game::Core::ToggleObjects, ScriptRuntime::Object, "Game.Core.dll", "Game.Core", "ToggleObjects")

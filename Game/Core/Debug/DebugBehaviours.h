@@ -1,7 +1,8 @@
 #pragma once
 // Small behaviours placed in scenes by hand in development builds: a scene cycler that
 // steps through the build's scenes, a log echo that writes every log message and its stack
-// back as two plain lines, and a two-state switch that plays a sound. Release builds hold
+// back as two plain lines, a billboard that turns away from the main camera, and a
+// two-state switch that plays a sound. Release builds hold
 // none of them.
 
 #include <cstdint>
@@ -47,6 +48,15 @@ public:
     void OnLogMessage(ScriptRuntime::Ref<System::String> message, ScriptRuntime::Ref<System::String> stackTrace, NuvroEngine::LogType type);
 
     bool echoing;
+};
+
+// Turns its object away from the main camera every frame, keeping it upright: it looks at
+// the camera's position mirrored through the world's vertical axis, at its own height.
+class FacingBillboard : public NuvroEngine::NovaBehaviour
+{
+public:
+    void Update() { Turn(); }
+    void Turn();
 };
 
 class ToggleObjects : public ScriptRuntime::Object

@@ -1,6 +1,7 @@
 // The development builds' debug behaviours on the real player loop: the scene cycler's
 // wrap and its one kept instance, the log echo that writes each message once without
-// echoing its own lines, and the switch that swaps its two objects.
+// echoing its own lines, the billboard turned away from the main camera, and the switch
+// that swaps its two objects.
 
 #include "Game/Core/Debug/DebugBehaviours.h"
 
@@ -10,7 +11,9 @@
 
 #include <memory>
 
+#include "Game/Core/Helpers/RenderingTestSupport.h"
 #include "Platform/ScriptRuntime/FakeInternalCalls.h"
+#include "PlatformBindings/Core/MathBindings.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/ScriptBindings/ScriptLoopTestFixture.h"
 #include "ScriptApi/CoreModule/Application.h"
@@ -22,12 +25,13 @@ using Game::Core::LogEcho;
 using Game::Core::SceneCycler;
 using ScriptRuntime::Ref;
 
-class DebugBehavioursTest : public ScriptLoopTest
+class DebugBehavioursTest : public Game::Core::RenderingTest
 {
 protected:
     void SetUp() override
     {
-        ScriptLoopTest::SetUp();
+        RenderingTest::SetUp();
+        RegisterQuaternionInternalCalls();
         m_Fakes = std::make_unique<ScriptRuntime::FakeInternalCalls>();
         // A scene other than the boot scene is active.
         m_Fakes->Add<void(int32_t*)>("NuvroEngine.SceneManagement.SceneManager::GetActiveScene_Injected", [](int32_t* handle) { *handle = 1; }).Static();
@@ -45,7 +49,7 @@ protected:
                 NuvroEngine::Object::DestroyImmediate(made.Get());
         m_Made.clear();
         m_Fakes.reset();
-        ScriptLoopTest::TearDown();
+        RenderingTest::TearDown();
     }
     Ref<NuvroEngine::GameObject> Make(const char* name)
     {
@@ -93,6 +97,20 @@ TEST_F(DebugBehavioursTest, TheEchoWritesEachMessageAndItsStackOnceAndNotItsOwnL
     NuvroEngine::Application::CallLogCallback(System::String::New(std::string(LogEcho::kMessagePrefix) + "hello"), System::String::New(""),
                                               NuvroEngine::LogType::Log, true);
     EXPECT_EQ(0, log.Count(std::string(LogEcho::kMessagePrefix) + LogEcho::kMessagePrefix));
+}
+
+TEST_F(DebugBehavioursTest, TheBillboardLooksAtTheCamerasMirrorImageAtItsOwnHeight)
+{
+    m_Rendering->AddCamera({}, {3, 5, -4});
+    Ref<NuvroEngine::GameObject> board = Make("board");
+    board->transform()->set_position({0, 1, 0});
+    board->AddComponent<Game::Core::FacingBillboard>();
+    m_Loop.Frame(0.1);
+    // Towards (-3, 1, 4): level, away from the camera.
+    const NuvroEngine::Vector3 forward = board->transform()->forward();
+    EXPECT_NEAR(-0.6f, forward.x, 1e-4f);
+    EXPECT_NEAR(0.0f, forward.y, 1e-4f);
+    EXPECT_NEAR(0.8f, forward.z, 1e-4f);
 }
 
 TEST_F(DebugBehavioursTest, TheSilentSwitchSwapsItsObjectsAndLogs)
