@@ -240,4 +240,21 @@ TEST_F(MeshBuildingRebuildTest, RolesTwoAndThreeHideTheRenderer)
         EXPECT_EQ(role != 2 && role != 3, renderer->GetEnabled()) << role;
     }
 }
+TEST_F(MeshBuildingRebuildTest, CreateCopyMakesADeepCopyOnANewObject)
+{
+    Ref<EditableMesh> source = Keep(EditableMesh::CreateWithPositionsFaces(Square(0), Faces({{0, 1, 2, 1, 3, 2}})));
+    source->gameObject()->set_name(System::String::New("Source"));
+    source->SetColors(ScriptRuntime::NewArray<Color>(4));
+    Ref<EditableMesh> copy = Keep(source->CreateCopy());
+    EXPECT_NE(source->gameObject().Get(), copy->gameObject().Get());
+    EXPECT_NE(std::string::npos, copy->gameObject()->name()->ToUtf8().find("Source")) << copy->gameObject()->name()->ToUtf8();
+    EXPECT_NE("Source", copy->gameObject()->name()->ToUtf8());
+    EXPECT_NE(source->positions().Get(), copy->positions().Get());
+    EXPECT_EQ((*source->positions().Get())[3], (*copy->positions().Get())[3]);
+    EXPECT_NE((*source->faces().Get())[0].Get(), (*copy->faces().Get())[0].Get());
+    EXPECT_EQ(Values((*source->faces().Get())[0]->indexes()), Values((*copy->faces().Get())[0]->indexes()));
+    EXPECT_NE((*source->sharedVertexGroups().Get())[0].Get(), (*copy->sharedVertexGroups().Get())[0].Get());
+    EXPECT_NE(source->mesh().Get(), copy->mesh().Get());
+    EXPECT_EQ(0, copy->GetComponent<MeshRole>()->role());
+}
 } // namespace

@@ -73,4 +73,52 @@ TEST_F(MeshBuildingPlaneTest, TheGamesPlaneAndRefusedCompactBuffers)
     EXPECT_EQ(2704, plane->mesh()->normals()->Length());
     EXPECT_EQ("System.ArgumentException", ScriptRuntime::ScriptExceptionRaisedBy([] { MeshShapeGenerator::CreatePlane(1, 1, 1, 1, Axis::Up, true); }));
 }
+TEST_F(MeshBuildingPlaneTest, TheGamesRoadRecoloursOneFace)
+{
+    Ref<EditableMesh> plane = Keep(MeshShapeGenerator::CreatePlane(10, 10, 25, 25, Axis::Up, false));
+    EditableMesh::SetFaceMaterial(plane->faces(), EditableMeshMaterials::defaultMaterial());
+    plane->transform()->set_position(Vector3{1, 0, 2});
+    plane->ToMesh();
+    plane->Refresh(EditableMesh::kRefreshAll);
+    Ref<Script::Mesh> mesh = plane->mesh();
+    EXPECT_EQ(1, mesh->subMeshCount());
+
+    // The face whose centre is nearest to the point is coloured, and the refresh writes the
+    // colours alone.
+    const Vector3 point{0.3f, 0, -0.2f};
+    int32_t nearest = -1;
+    float best = 0.0f;
+    for (int32_t k = 0; k < plane->faceCount(); ++k)
+    {
+        ArrayRef<int32_t> distinct = (*plane->faces().Get())[k]->distinctIndexes();
+        Vector3 centre{0, 0, 0};
+        for (int32_t i : *distinct.Get())
+            centre = centre + (*plane->positions().Get())[i];
+        centre = centre / static_cast<float>(distinct->Length());
+        const float distance = Vector3::Distance(centre, point);
+        if (nearest < 0 || distance < best)
+        {
+            nearest = k;
+            best = distance;
+        }
+    }
+    ArrayRef<Vector3> vertices = mesh->vertices();
+    ArrayRef<Vector3> normals = mesh->normals();
+    ArrayRef<Script::Vector2> uvs = mesh->uv();
+    ArrayRef<Script::Vector4> tangents = mesh->tangents();
+    plane->SetFaceColor((*plane->faces().Get())[nearest], Script::Color{1, 0, 0, 1});
+    plane->RefreshColors();
+    ArrayRef<Script::Color> colors = mesh->colors();
+    int32_t red = 0;
+    for (const Script::Color& color : *colors.Get())
+        red += color.g == 0.0f ? 1 : 0;
+    EXPECT_EQ(4, red);
+    for (int32_t i = 0; i < plane->vertexCount(); ++i)
+    {
+        ASSERT_EQ((*vertices.Get())[i], (*mesh->vertices().Get())[i]);
+        ASSERT_EQ((*normals.Get())[i], (*mesh->normals().Get())[i]);
+        ASSERT_EQ((*uvs.Get())[i], (*mesh->uv().Get())[i]);
+        ASSERT_EQ((*tangents.Get())[i], (*mesh->tangents().Get())[i]);
+    }
+}
 } // namespace
