@@ -38,8 +38,15 @@ constexpr const char* kUnknownIdText = "SoundPlayer: no sound plays under the id
 // hands out after the quit or destroy message is still an object (one that compares equal
 // to null once destroyed).
 ScriptRuntime::RunObject<SoundPlayer> s_SoundPlayerInstance;
-bool s_SoundPlayerQuitting = false;
-bool s_SoundPlayerDestroyed = false;
+// The run of the script runtime in which the application began quitting or the player was
+// destroyed (0: none). Within that run no new player is made; a later run of the runtime
+// starts without a player, as the instance above does, and makes its own.
+uint64_t s_SoundPlayerEndedRun = 0;
+
+bool PlayerEndedThisRun()
+{
+    return s_SoundPlayerEndedRun != 0 && s_SoundPlayerEndedRun == ScriptRuntime::RuntimeGeneration();
+}
 
 Ref<System::String> SoundText(const std::string& text)
 {
@@ -94,7 +101,7 @@ Ref<SoundPlayer> SoundPlayer::Instance()
 {
     SoundPlayer* stored = s_SoundPlayerInstance.Get();
     const bool missing = stored == nullptr || stored->m_CachedPtr == nullptr;
-    if (!s_SoundPlayerQuitting && !s_SoundPlayerDestroyed && missing)
+    if (!PlayerEndedThisRun() && missing)
     {
         Ref<GameObject> host = ScriptRuntime::New<GameObject>(SoundText(kHostName));
         host->AddComponent<SoundPlayer>();
@@ -108,8 +115,7 @@ void SoundPlayer::ResetStatics()
     if (s_SoundPlayerInstance.Get() != nullptr && ISoundPlayer::Instance() == s_SoundPlayerInstance.Get())
         ISoundPlayer::SetInstance(nullptr);
     s_SoundPlayerInstance.Clear();
-    s_SoundPlayerQuitting = false;
-    s_SoundPlayerDestroyed = false;
+    s_SoundPlayerEndedRun = 0;
 }
 
 void SoundPlayer::ctor()
@@ -154,12 +160,12 @@ void SoundPlayer::Start()
 
 void SoundPlayer::OnApplicationQuit()
 {
-    s_SoundPlayerQuitting = true;
+    s_SoundPlayerEndedRun = ScriptRuntime::RuntimeGeneration();
 }
 
 void SoundPlayer::OnDestroy()
 {
-    s_SoundPlayerDestroyed = true;
+    s_SoundPlayerEndedRun = ScriptRuntime::RuntimeGeneration();
     if (ISoundPlayer::Instance() == this)
         ISoundPlayer::SetInstance(nullptr);
 }

@@ -25,6 +25,7 @@
 #include "Game/Figures/TestFigures.h"
 #include "Game/Items/TraitItem.h"
 #include "Game/Core/Localization/LocalizationSettings.h"
+#include "Game/Core/Services/SoundPlayer.h"
 #include "Game/App/AssetRegistry.h"
 #include "Game/Story/Dialogue/Conversation.h"
 #include "Game/Story/Tutorial/TutorialHubProcedures.h"
@@ -181,6 +182,23 @@ TEST_F(GameContentBundleTest, TitleTagsFollowTheManifestsMarkers)
     for (size_t i = 0; i < markers.size(); ++i)
         EXPECT_EQ(choices->TitleTagFor(int32_t(i + 1) * 10)->ToUtf8(), tags[i]) << markers[i];
     EXPECT_EQ(choices->TitleTagFor(1000)->ToUtf8(), fallback);
+}
+
+// The game's sound player, once destroyed, is not made again for the rest of that run of
+// the script runtime; the next run (the next bundle test's here) makes its own.
+TEST_F(GameContentBundleTest, ASoundPlayerDestroyedInOneRunOfTheRuntimeIsMadeAgainInTheNext)
+{
+    Ref<SoundPlayer> first = SoundPlayer::Instance();
+    ASSERT_TRUE(NuvroEngine::Object::op_Implicit(first.Get()));
+    NuvroEngine::Object::DestroyImmediate(first->gameObject().Get());
+    first = nullptr;
+    EXPECT_FALSE(NuvroEngine::Object::op_Implicit(SoundPlayer::Instance().Get())) << "made again in the run it was destroyed in";
+
+    TearDown();
+    SetUp();
+    Ref<SoundPlayer> next = SoundPlayer::Instance();
+    ASSERT_TRUE(NuvroEngine::Object::op_Implicit(next.Get())) << "the next run makes its own player";
+    NuvroEngine::Object::DestroyImmediate(next->gameObject().Get());
 }
 
 // Every text the manifest gives a language reads back through the service in that
