@@ -2,7 +2,8 @@
 // A test fixture that starts the engine over the default bundle the build writes, the way
 // the player does: the file system, the script runtime over the bundle's assemblies, the
 // engine without graphics, and the script manager and resource index of the bundle's
-// global managers. Subclasses reset the game statics their tests touch, before and after.
+// global managers, with no player preferences stored. Subclasses reset the game statics
+// their tests touch, before and after.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include "Application/Player/PlayerStartup.h"
 #include "Runtime/Scripting/NovaManager.h"
 #include "Runtime/Scripting/ScriptingRuntimeHooks.h"
+#include "ScriptApi/CoreModule/PlayerPrefs.h"
 
 class DefaultBundleTest : public ::testing::Test
 {
@@ -31,12 +33,16 @@ protected:
         ASSERT_TRUE(PlayerInitEngineNoGraphics(data.c_str(), bundle.c_str()));
         const core::string error = LoadGlobalManagers("globalgamemanagers", "globalgamemanagers.assets", 1u << kNovaManager | 1u << kResourceManager);
         ASSERT_STREQ(error.c_str(), "");
+        // Each test starts as a new player: a preference an earlier test stored (the chosen
+        // language among them) would otherwise carry over into the next one.
+        NuvroEngine::PlayerPrefs::DeleteAll();
         ResetGameStatics();
     }
 
     void TearDown() override
     {
         ResetGameStatics();
+        NuvroEngine::PlayerPrefs::DeleteAll();
         PlayerCleanupEngine();
         CleanupScriptingRuntime();
         Scripting::RemoveRuntimeHooks();

@@ -24,7 +24,10 @@
 #include "Application/Player/PlayerFirstScene.h"
 #include "Game/Core/Services/ObjectPool.h"
 #include "Game/Core/Services/PersistentAppManager.h"
+#include "Game/Core/Services/TypeKeyedRegistry.h"
+#include "Game/Core/Ui/NoticePopup.h"
 #include "Game/FrontEnd/SceneLoading/SceneLoader.h"
+#include "Game/FrontEnd/Title/TitleTransitionManager.h"
 #include "Game/Map/GameContext.h"
 #include "Game/Map/GameEvents.h"
 #include "Game/Map/MapAvatar.h"
@@ -307,7 +310,10 @@ protected:
     {
         MissionRewardsBundleTest::ResetGameStatics();
         Game::Core::PersistentAppManager::ResetStatics();
+        Game::Core::NoticePopup::ResetStatics();
+        Game::Core::TypeKeyedRegistry::ResetStatics();
         Game::FrontEnd::SceneLoader::ResetStatics();
+        Game::FrontEnd::TitleTransitionManager::ResetStatics();
         Game::Map::GameContext::ResetStatics();
         Game::Map::GameEvents::ResetStatics();
         Game::Map::MapAvatar::ResetStatics();
