@@ -90,4 +90,27 @@ TEST_F(MeshBuildingEditableMeshEngineTest, RecordsOfTheEditableMeshTakeOnlyWhole
     twice->Add(5);
     EXPECT_EQ("System.IndexOutOfRangeException", ScriptRuntime::ScriptExceptionRaisedBy([&] { VertexRecord::GetVertices(editable, twice); }));
 }
+
+TEST_F(MeshBuildingEditableMeshEngineTest, SetVerticesWritesTheChannelsTheFirstRecordHas)
+{
+    EditableMesh& editable = MakeEditable();
+    Script::Mesh* mesh = NewMesh();
+    editable.SetMesh(mesh);
+    ListRef<Ref<VertexRecord>> records = ScriptRuntime::New<System::Collections::Generic::List<Ref<VertexRecord>>>();
+    for (int32_t i = 0; i < 3; ++i)
+    {
+        Ref<VertexRecord> record = VertexRecord::New();
+        record->position = Vector3{static_cast<float>(i), 5, 0};
+        record->hasPosition = true;
+        record->normal = Vector3{0, 0, 1};
+        records->Add(record);
+    }
+    editable.SetVertices(records, true);
+    EXPECT_EQ((Vector3{2, 5, 0}), (*editable.positions().Get())[2]);
+    EXPECT_EQ((Vector3{2, 5, 0}), (*mesh->vertices().Get())[2]);
+    EXPECT_EQ(0, mesh->normals()->Length()) << "the first record has no normal";
+    EXPECT_EQ(0, mesh->colors()->Length()) << "nor a colour";
+    ASSERT_EQ(3, editable.colors()->Length()) << "the model keeps the split's colours of the vertex count";
+    EXPECT_EQ(0.0f, (*editable.colors().Get())[0].g);
+}
 } // namespace
