@@ -130,6 +130,27 @@ protected:
         run.output = text.str();
         return run;
     }
+    // The player's clock when the line was first logged: the time of the last frame line
+    // ("Frame N: time T s") before it; -1 when the line is not there.
+    static double TimeOfLine(const std::string& output, const std::string& line)
+    {
+        const size_t at = output.find(line);
+        if (at == std::string::npos)
+            return -1.0;
+        constexpr const char kFrame[] = "Frame ";
+        constexpr const char kTime[] = ": time ";
+        double time = 0.0;
+        for (size_t frame = output.find(kFrame); frame < at; frame = output.find(kFrame, frame + 1))
+        {
+            size_t end = frame + sizeof(kFrame) - 1;
+            const size_t digits = end;
+            while (end < at && output[end] >= '0' && output[end] <= '9')
+                ++end;
+            if (end > digits && output.compare(end, sizeof(kTime) - 1, kTime) == 0 && end + sizeof(kTime) - 1 < at)
+                time = std::strtod(output.c_str() + end + sizeof(kTime) - 1, nullptr);
+        }
+        return time;
+    }
     // Captures the default bundle (or the bundle given) after the frame count at 160 x 120.
     bool Capture(CapturedFrame& frame, int frames, const std::string& bundle = std::string())
     {

@@ -13,7 +13,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -137,21 +136,6 @@ protected:
                          !onSystemClock);
     }
 };
-
-// The player's clock when the line was first logged: the time of the last frame line
-// before it; -1 when the line is not there.
-double TimeOfLine(const std::string& output, const std::string& line)
-{
-    const size_t at = output.find(line);
-    if (at == std::string::npos)
-        return -1.0;
-    const std::string before = output.substr(0, at);
-    const std::regex frame("Frame [0-9]+: time ([0-9.]+) s");
-    double time = 0.0;
-    for (std::sregex_iterator match(before.begin(), before.end(), frame), end; match != end; ++match)
-        time = std::stod((*match)[1]);
-    return time;
-}
 
 // The lines appear in this order, each once at least.
 void ExpectInOrder(const std::string& output, const std::vector<std::string>& lines)

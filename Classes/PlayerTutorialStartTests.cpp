@@ -7,7 +7,6 @@
 // introduction through, and only a tap on the hub button gives the map back.
 
 #include <fstream>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -55,20 +54,6 @@ protected:
         }
         file << "]}\n";
         return path;
-    }
-    // The player's clock when the line was first logged (the last frame line before it);
-    // -1 without the line.
-    static double TimeOfLine(const std::string& output, const std::string& line)
-    {
-        const size_t at = output.find(line);
-        if (at == std::string::npos)
-            return -1.0;
-        const std::string before = output.substr(0, at);
-        const std::regex frame("Frame [0-9]+: time ([0-9.]+) s");
-        double time = 0.0;
-        for (std::sregex_iterator match(before.begin(), before.end(), frame), end; match != end; ++match)
-            time = std::stod((*match)[1]);
-        return time;
     }
     static size_t Count(const std::string& output, const std::string& line)
     {

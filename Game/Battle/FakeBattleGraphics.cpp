@@ -46,11 +46,6 @@ void WriteVector(Vector3f* vector, Vector3 value)
 {
     std::memcpy(vector, &value, sizeof(value));
 }
-
-bool IsFake(const Object* object)
-{
-    return object != nullptr && static_cast<const NuvroEngine::Object*>(object)->m_CachedPtr == NuvroEngine::FakeNativeObject();
-}
 } // namespace
 
 FakeBattleGraphics::FakeBattleGraphics() : m_Fakes(std::make_unique<ScriptRuntime::FakeInternalCalls>())
@@ -58,7 +53,7 @@ FakeBattleGraphics::FakeBattleGraphics() : m_Fakes(std::make_unique<ScriptRuntim
     using RealDestroy = void(Object*, float);
     RealDestroy* realDestroy = ScriptRuntime::FindInternalCall<RealDestroy>(ObjectCalls::Destroy::kScriptName);
     Fake<ObjectCalls::Destroy>([this, realDestroy](Object* object, float delay) {
-        if (IsFake(object))
+        if (NuvroEngine::IsFakeEngineObject(object))
         {
             m_Destroyed.push_back(object);
             NuvroEngine::DestroyFakeEngineObject(static_cast<NuvroEngine::Object*>(object));

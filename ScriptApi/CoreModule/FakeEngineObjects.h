@@ -27,4 +27,11 @@ inline void DestroyFakeEngineObject(Object* object)
 {
     object->m_CachedPtr = nullptr;
 }
+
+// Whether the script object is an engine object made by NewFakeEngineObject and not yet
+// destroyed.
+inline bool IsFakeEngineObject(const ScriptRuntime::Object* object)
+{
+    return object != nullptr && static_cast<const Object*>(object)->m_CachedPtr == FakeNativeObject();
+}
 } // namespace NuvroEngine

@@ -41,11 +41,6 @@ void Write(To* record, const From& value)
     std::memcpy(record, &value, sizeof(value));
 }
 
-bool IsFake(const Object* object)
-{
-    return object != nullptr && static_cast<const NuvroEngine::Object*>(object)->m_CachedPtr == NuvroEngine::FakeNativeObject();
-}
-
 constexpr int32_t kMainTextureId = 1;
 constexpr int32_t kColorId = 2;
 
@@ -70,7 +65,7 @@ FakeRenderingCalls::FakeRenderingCalls() : m_Fakes(std::make_unique<ScriptRuntim
     using RealDestroy = void(Object*, float);
     RealDestroy* realDestroy = ScriptRuntime::FindInternalCall<RealDestroy>(ObjectCalls::Destroy::kScriptName);
     Fake<ObjectCalls::Destroy>([this, realDestroy](Object* object, float delay) {
-        if (IsFake(object))
+        if (NuvroEngine::IsFakeEngineObject(object))
         {
             m_Destroyed.push_back(object);
             NuvroEngine::DestroyFakeEngineObject(static_cast<NuvroEngine::Object*>(object));
@@ -84,7 +79,7 @@ FakeRenderingCalls::FakeRenderingCalls() : m_Fakes(std::make_unique<ScriptRuntim
         auto found = m_Names.find(object);
         if (found != m_Names.end())
             return System::String::New(found->second);
-        if (IsFake(object))
+        if (NuvroEngine::IsFakeEngineObject(object))
             return System::String::New("");
         return realGetName != nullptr ? realGetName(object) : nullptr;
     });
@@ -92,7 +87,7 @@ FakeRenderingCalls::FakeRenderingCalls() : m_Fakes(std::make_unique<ScriptRuntim
     using RealToString = Ref<Object>(Object*);
     RealToString* realToString = ScriptRuntime::FindInternalCall<RealToString>(ObjectCalls::ToString::kScriptName);
     Fake<ObjectCalls::ToString>([this, realToString](Object* object) -> Ref<Object> {
-        if (IsFake(object))
+        if (NuvroEngine::IsFakeEngineObject(object))
             return System::String::New(m_Names[object] + " (" + ScriptRuntime::GetObjectClass(object)->FullName() + ")");
         return realToString != nullptr ? realToString(object) : nullptr;
     });
