@@ -1,31 +1,15 @@
 #include "Game/Core/Helpers/DisplayBehaviours.h"
 
-#include <algorithm>
 #include <string>
 
 #include "Game/Core/Services/SoundPlayer.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/AudioModule/AudioSource.h"
 #include "ScriptApi/CoreModule/PlayerPrefs.h"
-#include "ScriptApi/CoreModule/TimeAndSystemInfo.h"
-#include "ScriptApi/CoreModule/Transform.h"
 
 namespace Game::Core
 {
 using ScriptRuntime::Ref;
-
-void LoopingScroller::Update()
-{
-    NuvroEngine::Vector3 position = target->localPosition();
-    const float step = unscaledTime ? std::min(kLongestUnscaledStep, NuvroEngine::Time::unscaledDeltaTime()) : NuvroEngine::Time::deltaTime();
-    float& coordinate = horizontal ? position.x : position.y;
-    coordinate += speed * step;
-    if (speed < 0.0f && coordinate <= 0.0f)
-        coordinate += length;
-    else if (speed > 0.0f && coordinate >= length)
-        coordinate -= length;
-    target->set_localPosition(position);
-}
 
 void AudioMuteByPreference::Start()
 {
@@ -50,17 +34,6 @@ void AudioMuteByPreference::OnDestroy()
         player->MuteChanged.Remove(ScriptRuntime::Delegate<void()>(this, &AudioMuteByPreference::Apply));
 }
 } // namespace Game::Core
-
-NUVRO_SCRIPT_CLASS(Game::Core::LoopingScroller, NuvroEngine::NovaBehaviour, "Game.Core.dll", "Game.Core", "LoopingScroller")
-{
-    using Game::Core::LoopingScroller;
-    c.Field("length", &LoopingScroller::length);
-    c.Field("speed", &LoopingScroller::speed);
-    c.Field("horizontal", &LoopingScroller::horizontal);
-    c.Field("unscaledTime", &LoopingScroller::unscaledTime);
-    c.Field("target", &LoopingScroller::target);
-    c.Method("Update", &LoopingScroller::Update);
-}
 
 NUVRO_SCRIPT_CLASS(Game::Core::AudioMuteByPreference, NuvroEngine::NovaBehaviour, "Game.Core.dll", "Game.Core", "AudioMuteByPreference")
 {

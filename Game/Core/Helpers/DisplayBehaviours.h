@@ -1,8 +1,7 @@
 #pragma once
-// Two small behaviours that scenes attach to objects: a scroller that moves a transform
-// along one local axis at a constant speed and wraps it around a length, and a muter that
-// mutes the audio source beside it by the preference of one sound channel and follows the
-// sound player's mute changes.
+// A small behaviour that scenes attach to objects: a muter that mutes the audio source
+// beside it by the preference of one sound channel and follows the sound player's mute
+// changes. (The looping scroller is the front end's, in Game/FrontEnd/Views.)
 
 #include <cstdint>
 
@@ -11,27 +10,10 @@
 namespace NuvroEngine
 {
 class AudioSource;
-class Transform;
 } // namespace NuvroEngine
 
 namespace Game::Core
 {
-class LoopingScroller : public NuvroEngine::NovaBehaviour
-{
-public:
-    // The longest real frame an unscaled scroller moves by, so a hitch does not jump it.
-    static constexpr float kLongestUnscaledStep = 0.03f;
-
-    void Update();
-
-    float length;
-    // Units per second, signed.
-    float speed;
-    bool horizontal;
-    bool unscaledTime;
-    ScriptRuntime::Ref<NuvroEngine::Transform> target;
-};
-
 class AudioMuteByPreference : public NuvroEngine::NovaBehaviour
 {
 public:

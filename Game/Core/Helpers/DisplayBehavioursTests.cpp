@@ -1,6 +1,5 @@
-// The scroller's wrap and time steps on the real player loop, and the muter over its
-// channel's preference and the sound player's mute changes, with a fake audio source as
-// the muter's own.
+// The muter over its channel's preference and the sound player's mute changes on the real
+// player loop, with a fake audio source as the muter's own.
 
 #include "Game/Core/Helpers/DisplayBehaviours.h"
 
@@ -23,7 +22,6 @@
 namespace
 {
 using Game::Core::AudioMuteByPreference;
-using Game::Core::LoopingScroller;
 using NuvroEngine::Vector3;
 using ScriptRuntime::Ref;
 
@@ -32,49 +30,6 @@ class DisplayBehavioursTest : public ScriptLoopTest
 protected:
     static Ref<NuvroEngine::GameObject> Make(const char* name) { return ScriptRuntime::New<NuvroEngine::GameObject>(System::String::New(name)); }
 };
-
-TEST_F(DisplayBehavioursTest, TheScrollerWrapsAroundItsLengthInTheDirectionOfItsSpeed)
-{
-    struct Case
-    {
-        float speed;
-        bool horizontal;
-        bool unscaled;
-        float start;
-        double frame;
-        float expected;
-    };
-    const Case cases[] = {
-        {4, true, false, 9.9f, 0.1, 0.3f},
-        {-4, true, false, 0.1f, 0.1, 9.7f},
-        {4, false, false, 2, 0.1, 2.4f},
-        {0, true, false, 10, 0.1, 10},
-        {0, true, false, 0, 0.1, 0},
-        // A hitch of half a second moves an unscaled scroller by 0.03 s worth only.
-        {4, true, true, 1, 0.5, 1.12f},
-        {4, true, false, 1, 0.2, 1.8f},
-    };
-    // The loop's first frame has a fixed step of its own.
-    m_Loop.Frame(0.1);
-    for (const Case& c : cases)
-    {
-        Ref<NuvroEngine::GameObject> holder = Make("scroller");
-        Ref<NuvroEngine::GameObject> moved = Make("moved");
-        moved->transform()->set_localPosition(c.horizontal ? Vector3{c.start, 7, 3} : Vector3{7, c.start, 3});
-        Ref<LoopingScroller> scroller = holder->AddComponent<LoopingScroller>();
-        scroller->length = 10;
-        scroller->speed = c.speed;
-        scroller->horizontal = c.horizontal;
-        scroller->unscaledTime = c.unscaled;
-        scroller->target = moved->transform();
-        m_Loop.Frame(c.frame);
-        const Vector3 position = moved->transform()->localPosition();
-        EXPECT_NEAR(c.expected, c.horizontal ? position.x : position.y, 1e-4f) << c.speed << " from " << c.start;
-        EXPECT_FLOAT_EQ(7.0f, c.horizontal ? position.y : position.x) << "the other coordinates stay";
-        EXPECT_FLOAT_EQ(3.0f, position.z);
-        NuvroEngine::Object::DestroyImmediate(holder.Get());
-    }
-}
 
 class AudioMuteTest : public DisplayBehavioursTest
 {

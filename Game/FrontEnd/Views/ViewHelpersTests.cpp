@@ -336,4 +336,47 @@ TEST_F(ViewHelpersTest, TheScrollerTakesTheAbsoluteLengthAndWraps)
     }
     EXPECT_EQ(3, wraps) << "from 9.5, 60 units a second over a length of 10 for half a second";
 }
+
+TEST_F(ViewHelpersTest, TheScrollerWrapsAroundItsLengthInTheDirectionOfItsSpeed)
+{
+    struct Case
+    {
+        float speed;
+        bool horizontal;
+        bool unscaled;
+        float start;
+        double frame;
+        float expected;
+    };
+    const Case cases[] = {
+        {4, true, false, 9.9f, 0.1, 0.3f},
+        {-4, true, false, 0.1f, 0.1, 9.7f},
+        {4, false, false, 2, 0.1, 2.4f},
+        {0, true, false, 10, 0.1, 10},
+        {0, true, false, 0, 0.1, 0},
+        // A hitch of half a second moves an unscaled scroller by 0.03 s worth only.
+        {4, true, true, 1, 0.5, 1.12f},
+        {4, true, false, 1, 0.2, 1.8f},
+    };
+    // The loop's first frame has a fixed step of its own.
+    m_Loop.Frame(0.1);
+    for (const Case& c : cases)
+    {
+        Ref<NuvroEngine::GameObject> holder = ScriptRuntime::New<NuvroEngine::GameObject>(System::String::New("scroller"));
+        Ref<NuvroEngine::GameObject> moved = ScriptRuntime::New<NuvroEngine::GameObject>(System::String::New("moved"));
+        moved->transform()->set_localPosition(c.horizontal ? Vector3{c.start, 7, 3} : Vector3{7, c.start, 3});
+        Ref<LoopingScroller> scroller = holder->AddComponent<LoopingScroller>();
+        scroller->length = 10;
+        scroller->speed = c.speed;
+        scroller->horizontal = c.horizontal;
+        scroller->unscaledTime = c.unscaled;
+        scroller->target = moved->transform();
+        m_Loop.Frame(c.frame);
+        const Vector3 position = moved->transform()->localPosition();
+        EXPECT_NEAR(c.expected, c.horizontal ? position.x : position.y, 1e-4f) << c.speed << " from " << c.start;
+        EXPECT_FLOAT_EQ(7.0f, c.horizontal ? position.y : position.x) << "the other coordinates stay";
+        EXPECT_FLOAT_EQ(3.0f, position.z);
+        NuvroEngine::Object::DestroyImmediate(holder.Get());
+    }
+}
 } // namespace
