@@ -61,9 +61,12 @@ FakeParticleCalls::FakeParticleCalls() : m_Fakes(std::make_unique<ScriptRuntime:
     using RealGetTransform = Ref<Object>(Object*);
     RealGetTransform* realGetTransform = ScriptRuntime::FindInternalCall<RealGetTransform>(ComponentCalls::get_transform::kScriptName);
     Fake<ComponentCalls::get_transform>([this, realGetTransform](Object* component) -> Ref<Object> {
-        auto found = m_Systems.find(static_cast<const NuvroEngine::ParticleSystem*>(component));
-        if (found != m_Systems.end())
-            return found->second.transform;
+        // Any component asks for its transform here, so the faked systems are compared as
+        // plain objects: casting the component to a particle system first would be
+        // undefined for every other kind.
+        for (const auto& [system, state] : m_Systems)
+            if (static_cast<const Object*>(system) == component)
+                return state.transform;
         return realGetTransform != nullptr ? realGetTransform(component) : nullptr;
     });
 }
