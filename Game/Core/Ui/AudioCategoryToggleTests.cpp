@@ -11,6 +11,7 @@
 #include <string>
 
 #include "Game/Core/Services/SoundPlayer.h"
+#include "Game/Core/Services/TestPreferenceCalls.h"
 #include "Game/Core/SoundSources/TestSoundSourceFactory.h"
 #include "Game/Toolkits/Sprite2D/Sprite2DHost.h"
 #include "Game/Toolkits/Sprite2D/ToolkitComponents.h"
@@ -34,18 +35,7 @@ protected:
         ScriptLoopTest::SetUp();
         m_Fakes = std::make_unique<ScriptRuntime::FakeInternalCalls>();
         m_Audio = std::make_unique<NuvroEngine::TestAudioCalls>(*m_Fakes);
-        m_Fakes->Add<int32_t(ScriptRuntime::Object*, int32_t)>("NuvroEngine.PlayerPrefs::GetInt(System.String,System.Int32)", [this](ScriptRuntime::Object* key, int32_t fallback) {
-            auto found = m_Preferences.find(static_cast<System::String*>(key)->ToUtf8());
-            return found != m_Preferences.end() ? found->second : fallback;
-        }).Static();
-        m_Fakes->Add<bool(ScriptRuntime::Object*, int32_t)>("NuvroEngine.PlayerPrefs::TrySetInt(System.String,System.Int32)", [this](ScriptRuntime::Object* key, int32_t value) {
-            m_Preferences[static_cast<System::String*>(key)->ToUtf8()] = value;
-            ++m_Writes;
-            return true;
-        }).Static();
-        m_Fakes->Add<float(ScriptRuntime::Object*, float)>("NuvroEngine.PlayerPrefs::GetFloat(System.String,System.Single)", [](ScriptRuntime::Object*, float fallback) { return fallback; }).Static();
-        m_Fakes->Add<bool(ScriptRuntime::Object*, float)>("NuvroEngine.PlayerPrefs::TrySetFloat(System.String,System.Single)", [](ScriptRuntime::Object*, float) { return true; }).Static();
-        m_Fakes->Add<void()>("NuvroEngine.PlayerPrefs::Save()", [] {});
+        Game::Core::AddStoredPreferenceCalls(*m_Fakes, m_Preferences, &m_Writes);
         m_Fakes->Add<ScriptRuntime::Object*(ScriptRuntime::Object*, ScriptRuntime::Object*)>("NuvroEngine.Resources::Load", [](ScriptRuntime::Object*, ScriptRuntime::Object*) -> ScriptRuntime::Object* { return nullptr; }).Static();
         SoundPlayer::ResetStatics();
     }
