@@ -86,7 +86,8 @@ public:
     void ctor(int32_t kind);
 
     // Battles of an online or local session: kinds 3, 4 and 5.
-    bool IsSessionBattle() const { return m_Kind >= 3 && m_Kind <= 5; }
+    static bool IsSessionKind(int32_t kind) { return kind >= 3 && kind <= 5; }
+    bool IsSessionBattle() const { return IsSessionKind(m_Kind); }
     // The bonus the current set-up grants the record for a stat type: 0 without a set-up;
     // the first group's amount when the record is in it and the group's stat is the type;
     // else, when the record is in the second group, its amount if its stat is the type.

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "Game/Battle/BattleManager.h"
+#include "Game/Battle/BattleSetup.h"
 #include "Game/Battle/Tuning/BattleTuning.h"
 #include "Game/FrontEnd/FrontEndContext.h"
 #include "Game/Missions/Results/VictoryBattle.h"
@@ -77,7 +78,7 @@ public:
     {
         if (Game::Tower::TowerScreen::IsTowerBattle())
             return Game::Tower::TowerScreen::kSceneName;
-        if (!IsSessionKind(kind))
+        if (!Game::Battle::BattleSetup::IsSessionKind(kind))
             return Game::FrontEnd::IFrontEndContext::Current().HomeSceneName();
         return BattleManager::kLobbyScene;
     }

@@ -43,8 +43,5 @@ public:
     static VictoryBattle* Current();
     // Installs the battle (null removes it); the caller keeps ownership.
     static void Install(VictoryBattle* battle);
-
-    // Battles of the kinds whose wins count for the match session.
-    static bool IsSessionKind(int32_t kind) { return kind >= 3 && kind <= 5; }
 };
 } // namespace Game::Missions

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "Game/Battle/BattleSetup.h"
 #include "Game/Core/Services/ObjectPool.h"
 #include "Game/Figures/PlayerData.h"
 #include "Game/FrontEnd/SceneLoading/SceneLoader.h"
@@ -155,7 +156,7 @@ ScriptRuntime::IEnumerator VictoryScreenBehaviour::ShowCards()
     PlayEffectSound(kCardSound, kCardSoundDelay);
     VictoryBattle* battle = VictoryBattle::Current();
     const int32_t kind = Kind();
-    if (VictoryBattle::IsSessionKind(kind))
+    if (Game::Battle::BattleSetup::IsSessionKind(kind))
         battle->RecordSessionWin(kind);
     const bool rewarded = kind != VictoryBattle::kNoSetup;
     const int32_t xpReward = rewarded ? battle->XpReward() : 0;
