@@ -3,9 +3,9 @@
 // map load starts the first battle's lessons at their first part, the way from the map
 // into the hub. Once the map is ready the part freezes it around the head-up display's hub
 // button and points at the button from the tutorial pointer's layer, which the display's
-// camera draws over the map: the timeline's tap on the map sends the avatar nowhere, its tap
-// on the hub button gives the map back bound for the hub (zoom and the primary button stay
-// off), and the next tap on the map sends the avatar off. The part then waits for the hub,
+// camera draws over the map: the timeline's tap on the map moves neither the avatar nor the
+// tap marker, its tap on the hub button gives the map back bound for the hub (zoom and the
+// primary button stay off), and the next tap on the map sends the avatar and the marker off. The part then waits for the hub,
 // unsaved, without an error.
 
 #include "Classes/TimelineMapSceneTestFixture.h"
@@ -134,9 +134,11 @@ TEST_F(TimelineMapTutorialTest, ANewPlayersFirstBattleLessonFreezesTheMapPointsA
     map->TouchCamera->ShowOverview(false);
     ASSERT_TRUE(FramesUntil([&] { return map->TouchCamera->get_IsOverview(); }));
     const Vector3 resting = map->PathFinder->transform()->position();
+    const Vector3 markerResting = map->TapMarkerObject->transform()->position();
     Play(MapTimelineOf({{0.3, 300, 600}, TapAt(1.0, buttonPixel), {1.8, 300, 600}}));
     ASSERT_TRUE(FramesUntilTime(0.9));
     EXPECT_TRUE(SamePlace(resting, map->PathFinder->transform()->position())) << "the locked map takes no tap";
+    EXPECT_TRUE(SamePlace(markerResting, map->TapMarkerObject->transform()->position())) << "nor does its tap marker";
     EXPECT_TRUE(map->get_MapPaused());
     EXPECT_EQ(0, log.Count(Game::Story::MapToHubLesson::kMapGivenBackText));
     ASSERT_TRUE(FramesUntilTime(1.3));
@@ -147,6 +149,7 @@ TEST_F(TimelineMapTutorialTest, ANewPlayersFirstBattleLessonFreezesTheMapPointsA
     EXPECT_TRUE(SamePlace(resting, map->PathFinder->transform()->position()));
     ASSERT_TRUE(FramesUntilTime(2.4));
     EXPECT_FALSE(SamePlace(resting, map->PathFinder->transform()->position())) << "the map takes taps again";
+    EXPECT_FALSE(SamePlace(markerResting, map->TapMarkerObject->transform()->position())) << "its tap marker too";
 
     // The part waits for the hub, which this run never opens: current, unsaved, no error.
     EXPECT_EQ("FirstBattle", StepId());

@@ -2,7 +2,8 @@
 // the overview into the tap marker's place: the tapped ground point when it lies in a
 // zone, else the nearest lasting node's position. Only the latest tap is handled; an
 // accepted tap closes the taps for a moment, a block of taps or input is lifted a few
-// frames after its release, and a new HUD hint replaces a waiting one.
+// frames after its release, and a new HUD hint replaces a waiting one. The path finder's
+// input switch holds the overview's taps too: whoever turns it off freezes the whole map.
 
 #include "Game/Map/GameContext.h"
 
@@ -79,7 +80,8 @@ ScriptRuntime::IEnumerator GameContext::HandleTapRoutine(float x, float y)
     co_yield ScriptRuntime::New<NuvroEngine::WaitForEndOfFrame>();
     Ref<GameEvents> hub = GameEvents::Current();
     if (TitleTransitionIsRunning() || AppManagerIsBlocking() || TapMarkerObject == nullptr || TapsBlocked || InputBlocked || MenuOpened ||
-        (hub != nullptr && hub->get_IsBusy()) || !TouchCamera->get_IsOverview() || !TapsEnabled || m_CurrentMode != 0)
+        (hub != nullptr && hub->get_IsBusy()) || !TouchCamera->get_IsOverview() || !TapsEnabled || m_CurrentMode != 0 ||
+        (PathFinder != nullptr && !PathFinder->AcceptsInput()))
         co_return;
     Ref<NuvroEngine::Camera> camera = TouchCamera->ViewCamera();
     const float depth = camera->nearClipPlane() - TouchCamera->transform()->position().y - TouchCamera->CameraTransform->localPosition().z;

@@ -94,6 +94,7 @@ TEST_F(GameContextTapsTest, EachGateDropsTheTap)
         {"another map mode", [](GameContext& c) { c.set_Mode(2); }},
         {"a title transition", [&title](GameContext&) { title.SetTransitioning(true); }},
         {"the game paused", [](GameContext&) { SetGamePaused(true); }},
+        {"the path finder's input off", [](GameContext& c) { c.PathFinder->SetAcceptsInput(false); }},
     };
     for (const Case& c : cases)
     {
@@ -105,6 +106,7 @@ TEST_F(GameContextTapsTest, EachGateDropsTheTap)
         m_Context->TapsBlocked = m_Context->InputBlocked = m_Context->MenuOpened = false;
         m_Context->TouchCamera->IsOverview = m_Context->TapsEnabled = true;
         m_Context->set_Mode(0);
+        m_Context->PathFinder->SetAcceptsInput(true);
         title.SetTransitioning(false);
     }
     Tap(100.0f, 50.0f);
