@@ -3,8 +3,10 @@
 //   change, a meter fill, the six that only take the common steps, a spread hit over a
 //   team of three, a status of a kind that makes none, three more of the common steps, the
 //   damage share, a drop with no weight, a charge change), on the ability battle
-//       vs the same numbers moved inline: the bonus and the scale added and taken back,
-//          the meter's fraction, the hit's three shares off three healths
+//       vs the same executions and undos written inline over plain copies of the effects
+//          and of both teams: each effect's side and flags, the bonus and the scale put on
+//          and taken back, the meter's fill, the hit's three shares off the three healths of
+//          the team it aims at, the drop's weights and its draw, the charge change
 //   one frame of the runner's timers with seven timed effects (none runs out), with the
 //   engine's allocations per frame
 //       vs the same seven countdowns over a plain array, the frame time read once for the
@@ -19,6 +21,7 @@
 
 #include "Tools/Benchmarks/Common/PairReporter.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -26,6 +29,7 @@
 #include "Game/AbilityEffects/AccessoryEffectExecution.h"
 #include "Runtime/Memory/AllocationCounters.h"
 #include "ScriptApi/CoreModule/Debug.h"
+#include "ScriptApi/CoreModule/Random.h"
 #include "ScriptApi/CoreModule/TimeAndSystemInfo.h"
 
 namespace
@@ -103,6 +107,8 @@ public:
     using AbilityBehaviourTest::First;
     using AbilityBehaviourTest::Second;
     const Ref<Game::Battle::RecordingActionManager>& FirstActions() const { return m_FirstActions; }
+    const Ref<Game::Battle::RecordingActionManager>& SecondActions() const { return m_SecondActions; }
+    const Game::Battle::AccessoryGauge* Gauge(bool first) const { return first ? m_FirstGauge.Get() : m_SecondGauge.Get(); }
 
     Ref<Game::Battle::AccessoryDefinition> m_Definition;
     Ref<Game::Battle::AccessoryEffectRunner> m_Runner;
@@ -126,29 +132,178 @@ void BM_AccessoryExecution(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kTypes);
 }
 
-// The numbers the 17 executions and undos move, inline: a flat bonus and a scale put on and
-// taken back, the meter's fraction set to itself, a hit of 0 split three ways off three
-// healths.
+// The 17 effects, the two sides' teams and their meters and gauges as plain numbers, copied
+// from the battle the runner acts on.
+struct PlainEffect
+{
+    int32_t type;
+    int32_t targetSide;
+    int32_t stat;
+    int32_t meterTarget;
+    int32_t mode;
+    int32_t intValue;
+    float floatValue;
+    int32_t weights[4];
+    bool flags[4];
+    bool applied;
+    bool appliedOnce;
+    // The scale before and after an execution, so that its undo puts back the very value.
+    float scaleBefore;
+    float scaleAfter;
+};
+
+struct PlainFigure
+{
+    int32_t health;
+    int32_t modifierBonus[5];
+    float statScale[5];
+};
+
+struct PlainSide
+{
+    PlainFigure team[3];
+    float meter;
+    float maxMeter;
+    float meterCap;
+    float charge;
+    float chargeCap;
+    bool gaugeSetUp;
+};
+
+// One execution or undo, written plainly: the side the effect aims at, its flags, and the
+// numbers its type moves on that side's active figure, meter, gauge or team.
+void ExecutePlain(PlainEffect& effect, bool undo, PlainSide (&sides)[2], bool ownFirst)
+{
+    const bool first = effect.targetSide == 0 ? ownFirst : !ownFirst;
+    PlainSide& side = sides[first ? 0 : 1];
+    PlainFigure& figure = side.team[0];
+    effect.applied = !undo;
+    effect.appliedOnce = effect.appliedOnce || !undo;
+    switch (effect.type)
+    {
+    case 0:
+        figure.modifierBonus[effect.stat] += undo ? -effect.intValue : effect.intValue;
+        break;
+    case 1:
+    {
+        float& scale = figure.statScale[effect.stat];
+        if (undo)
+        {
+            scale = scale == effect.scaleAfter ? effect.scaleBefore : scale - effect.floatValue;
+        }
+        else
+        {
+            effect.scaleBefore = scale;
+            scale += effect.floatValue;
+            effect.scaleAfter = scale;
+        }
+        break;
+    }
+    case 2:
+        if (!undo && effect.meterTarget == 2 && side.maxMeter > 0.0f)
+        {
+            const float before = std::clamp(side.meter / side.maxMeter, 0.0f, 1.0f);
+            const float width = side.maxMeter * (before + effect.floatValue);
+            const float ceiling = side.maxMeter * side.meterCap;
+            side.meter = width >= ceiling ? ceiling : width;
+        }
+        break;
+    case 9:
+        if (!undo && effect.mode == 2)
+        {
+            int32_t counted = 0;
+            for (const PlainFigure& member : side.team)
+                if (member.health > 0)
+                    ++counted;
+            const int32_t n = counted > 1 ? counted : 1;
+            const int32_t share = effect.intValue / n;
+            const int32_t targetShare = share + effect.intValue % n;
+            for (PlainFigure& member : side.team)
+            {
+                const int64_t remaining = int64_t(member.health) - (&member == &figure ? targetShare : share);
+                member.health = static_cast<int32_t>(std::clamp<int64_t>(remaining, INT32_MIN, INT32_MAX));
+            }
+        }
+        break;
+    case 15:
+        if (!undo)
+        {
+            int64_t total = 0;
+            for (int32_t i = 0; i < 4; ++i)
+                if (effect.flags[i])
+                    total += effect.weights[i];
+            int32_t roll = NuvroEngine::Random::Range(0, static_cast<int32_t>(std::clamp<int64_t>(total, INT32_MIN, INT32_MAX)));
+            for (int32_t i = 0; i < 4; ++i)
+                if (effect.flags[i])
+                {
+                    if (roll < effect.weights[i])
+                        break;
+                    roll -= effect.weights[i];
+                }
+            benchmark::DoNotOptimize(roll);
+        }
+        break;
+    case 16:
+        if (!undo && side.gaugeSetUp)
+        {
+            const float value = side.charge - static_cast<float>(effect.intValue);
+            side.charge = value > 0.0f ? (value < side.chargeCap ? value : side.chargeCap) : 0.0f;
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+// The same 17 executions and undos over plain copies of the effects and of both teams, each
+// pass reading its numbers from memory and leaving them there (kept from being folded
+// between an execution and its undo and from one pass to the next).
 void BM_BareAccessoryArithmetic(benchmark::State& state)
 {
-    Game::Figures::FigureStats& own = *s_Bench->First().Get();
-    int32_t healths[3];
-    for (int32_t i = 0; i < 3; ++i)
-        healths[i] = s_Bench->Second(i)->Health();
-    const float meter = s_Bench->FirstActions()->MeterFraction();
+    PlainEffect effects[kTypes] = {};
+    for (int32_t i = 0; i < kTypes; ++i)
+    {
+        const AccessoryEffect& effect = *s_Bench->m_Effects[static_cast<size_t>(i)].Get();
+        effects[i] = {effect.Type, effect.TargetSide, effect.Stat, effect.MeterTarget, effect.Mode, effect.IntValue, effect.FloatValue,
+                      {effect.IntValue, effect.IntValue2, effect.Mode, effect.IntValue4}, {effect.FlagA, effect.FlagB, effect.FlagC, effect.FlagD},
+                      false, false, 0.0f, 0.0f};
+    }
+    PlainSide sides[2] = {};
+    for (int32_t s = 0; s < 2; ++s)
+    {
+        PlainSide& side = sides[s];
+        for (int32_t i = 0; i < 3; ++i)
+        {
+            const Game::Figures::FigureStats& member = s == 0 ? *s_Bench->First(i).Get() : *s_Bench->Second(i).Get();
+            side.team[i].health = member.Health();
+            for (int32_t stat = 0; stat < 5; ++stat)
+            {
+                side.team[i].modifierBonus[stat] = (*member.ModifierBonus.Get())[stat];
+                side.team[i].statScale[stat] = (*member.StatScale.Get())[stat];
+            }
+        }
+        const Game::Battle::ActionManager& actions = *(s == 0 ? s_Bench->FirstActions() : s_Bench->SecondActions()).Get();
+        // A side without a meter bar has nothing to fill.
+        side.maxMeter = actions.m_MeterBar != nullptr ? actions.m_MaxMeter : 0.0f;
+        side.meter = actions.MeterFraction() * side.maxMeter;
+        side.meterCap = actions.MeterCap();
+        const Game::Battle::AccessoryGauge* gauge = s_Bench->Gauge(s == 0);
+        side.gaugeSetUp = gauge != nullptr && gauge->IsSetUp();
+        side.charge = gauge != nullptr ? gauge->Charge() : 0.0f;
+        side.chargeCap = gauge != nullptr ? static_cast<float>(gauge->ChargeCap()) : 0.0f;
+    }
+    const bool ownFirst = s_Bench->m_Runner->IsFirstSide();
+    benchmark::DoNotOptimize(effects);
+    benchmark::DoNotOptimize(sides);
     for (auto _ : state)
     {
-        (*own.ModifierBonus.Get())[1] += 2;
-        (*own.ModifierBonus.Get())[1] -= 2;
-        float& scale = (*own.StatScale.Get())[1];
-        const float before = scale;
-        scale = before + 0.25f;
-        scale = before;
-        benchmark::DoNotOptimize(meter + 0.0f);
-        const int32_t share = 0 / 3;
-        for (int32_t& health : healths)
-            health -= share;
-        benchmark::DoNotOptimize(healths);
+        for (PlainEffect& effect : effects)
+        {
+            ExecutePlain(effect, false, sides, ownFirst);
+            benchmark::ClobberMemory();
+            ExecutePlain(effect, true, sides, ownFirst);
+            benchmark::ClobberMemory();
+        }
     }
     state.SetItemsProcessed(state.iterations() * kTypes);
 }
