@@ -4,8 +4,10 @@
 
 #include "Runtime/Nova/GameObjectBindings.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "Runtime/BaseClasses/Behaviour.h"
@@ -264,6 +266,41 @@ Transform* FindActiveTransformByPath(const char* path)
     return FindTransformByPathFrom(path != nullptr ? std::string_view(path) : std::string_view(), 0);
 }
 
+namespace
+{
+// The script classes whose required components are being added, outermost first, so
+// that classes requiring each other are each added once.
+std::vector<ScriptingClassPtr> s_ClassesAddingRequirements;
+
+// Adds each class the script class requires that the game object has no component of
+// (engine types and script classes alike, each under its own rules and with its own
+// requirements); false when one of them is refused.
+bool AddRequiredComponentsOfScriptClass(GameObject& gameObject, ScriptingClassPtr klass)
+{
+    dynamic_array<ScriptingClassPtr> required(kMemTempAlloc);
+    GetRequiredComponentClasses(klass, required);
+    if (required.empty())
+        return true;
+    s_ClassesAddingRequirements.push_back(klass);
+    bool added = true;
+    for (ScriptingClassPtr requiredClass : required)
+    {
+        if (std::find(s_ClassesAddingRequirements.begin(), s_ClassesAddingRequirements.end(), requiredClass) != s_ClassesAddingRequirements.end())
+            continue;
+        ScriptingSystemTypeObjectPtr requiredType = Scripting::GetClassTypeObject(requiredClass);
+        if (ComponentSearch::GetComponentFastPath(gameObject, requiredType) != nullptr)
+            continue;
+        if (NovaAddComponentWithType(gameObject, requiredType) == nullptr)
+        {
+            added = false;
+            break;
+        }
+    }
+    s_ClassesAddingRequirements.pop_back();
+    return added;
+}
+} // namespace
+
 ScriptingObjectPtr NovaAddComponentWithType(GameObject& gameObject, ScriptingSystemTypeObjectPtr type)
 {
     const int32_t contextID = gameObject.GetInstanceID();
@@ -288,6 +325,8 @@ ScriptingObjectPtr NovaAddComponentWithType(GameObject& gameObject, ScriptingSys
         // The script asset is made before the rules are asked, and kept when they refuse.
         if (manager == nullptr || FindNovaScriptForClass(manager->GetScripts(), klass) == nullptr)
             CreateRuntimeNovaScript(klass);
+        if (!AddRequiredComponentsOfScriptClass(gameObject, klass))
+            return nullptr;
         created = AddComponentsChecked(gameObject, NovaBehaviour::GetTypeStatic(), klass, &error);
     }
     else

@@ -14,8 +14,9 @@ void RegisterGameObjectInternalCalls();
 
 // Adds a component of the script type to the game object under the engine's rules and
 // answers its wrapper, or null with the refusal logged. A script behaviour class gets a
-// script asset first when it has none; any other class must be an engine type's own
-// script class.
+// script asset first when it has none, then the components it requires that the game
+// object lacks (a refused one refuses the class); any other class must be an engine
+// type's own script class.
 ScriptingObjectPtr NovaAddComponentWithType(GameObject& gameObject, ScriptingSystemTypeObjectPtr type);
 
 // The transform at the slash-separated path: the first element names an active game

@@ -31,6 +31,22 @@ class Marker : public NovaTestClasses::NovaBehaviourScript
 class Other : public NovaTestClasses::NovaBehaviourScript
 {
 };
+// Behaviours the required-component test makes require others.
+class Needy : public NovaTestClasses::NovaBehaviourScript
+{
+};
+class Chained : public NovaTestClasses::NovaBehaviourScript
+{
+};
+class Ping : public NovaTestClasses::NovaBehaviourScript
+{
+};
+class Pong : public NovaTestClasses::NovaBehaviourScript
+{
+};
+class Faulty : public NovaTestClasses::NovaBehaviourScript
+{
+};
 // The engine's exception class as the script module declares it.
 class EngineException : public System::Exception
 {
@@ -66,6 +82,11 @@ NUVRO_SCRIPT_CLASS(GameObjectScript, NovaTestClasses::EngineObject, NovaTestClas
 NUVRO_SCRIPT_CLASS(EngineException, System::Exception, NovaTestClasses::kCoreImage, "NuvroEngine", "NuvroException") {}
 NUVRO_SCRIPT_CLASS(Marker, NovaTestClasses::NovaBehaviourScript, NovaTestClasses::kGameImage, "Game", "Marker") {}
 NUVRO_SCRIPT_CLASS(Other, NovaTestClasses::NovaBehaviourScript, NovaTestClasses::kGameImage, "Game", "Other") {}
+NUVRO_SCRIPT_CLASS(Needy, NovaTestClasses::NovaBehaviourScript, NovaTestClasses::kGameImage, "Game", "Needy") {}
+NUVRO_SCRIPT_CLASS(Chained, NovaTestClasses::NovaBehaviourScript, NovaTestClasses::kGameImage, "Game", "Chained") {}
+NUVRO_SCRIPT_CLASS(Ping, NovaTestClasses::NovaBehaviourScript, NovaTestClasses::kGameImage, "Game", "Ping") {}
+NUVRO_SCRIPT_CLASS(Pong, NovaTestClasses::NovaBehaviourScript, NovaTestClasses::kGameImage, "Game", "Pong") {}
+NUVRO_SCRIPT_CLASS(Faulty, NovaTestClasses::NovaBehaviourScript, NovaTestClasses::kGameImage, "Game", "Faulty") {}
 NUVRO_SCRIPT_CLASS(SameNamedTransform, NovaTestClasses::EngineObject, NovaTestClasses::kGameImage, "Game", "Transform") {}
 
 namespace
@@ -91,6 +112,7 @@ protected:
         }
         m_Handles.clear();
         m_Linked.clear();
+        NovaTestClasses::AttributeHelperEngine::s_Requirements.clear();
         NovaBehaviourTest::TearDown();
     }
     // A script handle of a native object the test made itself.
@@ -385,6 +407,75 @@ TEST_F(GameObjectBindingsTest, RefusedTypesAreLoggedAndGiveNull)
         EXPECT_EQ(entry.type, log.Records()[0].type) << entry.message;
         EXPECT_EQ(owner->GetInstanceID(), log.Records()[0].instanceID) << entry.message;
         EXPECT_EQ(1u, owner->GetComponentCount()) << entry.message;
+    }
+}
+
+// The components of the game object in order: a behaviour by its script class's name, an
+// engine component by its type's.
+std::vector<std::string> ComponentNames(const GameObject& gameObject)
+{
+    std::vector<std::string> names;
+    for (size_t i = 0; i < gameObject.GetComponentCount(); ++i)
+    {
+        const Nuvro::Component* component = gameObject.GetComponentAt(i);
+        if (component->Is<NovaBehaviour>())
+            names.push_back(Scripting::GetClassName(static_cast<const NovaBehaviour*>(component)->GetClass()));
+        else
+            names.push_back(component->GetType()->GetName());
+    }
+    return names;
+}
+
+TEST_F(GameObjectBindingsTest, AScriptClassBringsTheComponentsItRequiresFirst)
+{
+    using Names = std::vector<std::string>;
+    ScriptingClassPtr transform = m_Manager->GetClassForNativeType(Transform::GetTypeStatic());
+    ASSERT_NE(nullptr, transform);
+    ScriptingClassPtr marker = ScriptRuntime::ClassOf<Marker>();
+    ScriptingClassPtr needy = ScriptRuntime::ClassOf<Needy>();
+    ScriptingClassPtr ping = ScriptRuntime::ClassOf<Ping>();
+    ScriptingClassPtr pong = ScriptRuntime::ClassOf<Pong>();
+    auto& requirements = NovaTestClasses::AttributeHelperEngine::s_Requirements;
+    requirements = {
+        {needy, {marker, transform, ScriptRuntime::ClassOf<Other>()}},
+        {ScriptRuntime::ClassOf<Chained>(), {needy}},
+        {ping, {pong}},
+        {pong, {ping}},
+        {ScriptRuntime::ClassOf<Faulty>(), {marker, ScriptRuntime::ClassOf<NovaTestClasses::LooseThing>()}},
+    };
+    const struct
+    {
+        ScriptingClassPtr added;
+        ScriptingClassPtr present;  // a component the object has before the add, or null
+        Names components;
+        const char* logged;  // the one message the add logs, or null
+    } cases[] = {
+        // Requirements of requirements, the present Transform not added again.
+        {ScriptRuntime::ClassOf<Chained>(), nullptr, {"Transform", "Marker", "Other", "Needy", "Chained"}, nullptr},
+        {needy, marker, {"Transform", "Marker", "Other", "Needy"}, nullptr},
+        // Classes requiring each other are each added once.
+        {ping, nullptr, {"Transform", "Pong", "Ping"}, nullptr},
+        // A refused requirement refuses the class; what was added before it stays.
+        {ScriptRuntime::ClassOf<Faulty>(), nullptr, {"Transform", "Marker"}, "AddComponent asking for \"LooseThing\" which is not a Nuvro engine type."},
+    };
+    for (const auto& entry : cases)
+    {
+        const std::string name = Scripting::GetClassName(entry.added);
+        GameObject* owner = MakeActiveGameObject("owner");
+        ObjectPtr handle = HandleOf(owner);
+        if (entry.present != nullptr)
+        {
+            ASSERT_NE(nullptr, m_AddComponent(handle, TypeOf(entry.present)).Get()) << name;
+        }
+        LogCapture log;
+        ObjectRef added = m_AddComponent(handle, TypeOf(entry.added));
+        EXPECT_EQ(entry.logged == nullptr, added.Get() != nullptr) << name;
+        EXPECT_EQ(entry.components, ComponentNames(*owner)) << name;
+        ASSERT_EQ(entry.logged != nullptr ? 1u : 0u, log.Records().size()) << name;
+        if (entry.logged != nullptr)
+        {
+            EXPECT_EQ(entry.logged, log.Records()[0].message) << name;
+        }
     }
 }
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "Runtime/BaseClasses/CoreTypeRegistration.h"
+#include "Runtime/Nova/AttributeCache.h"
 #include "Runtime/Nova/NovaScriptCache.h"
 #include "Runtime/Scripting/NovaManager.h"
 #include "Runtime/Scripting/Scripting.h"
@@ -136,6 +137,13 @@ NovaScript* FindNovaScriptForClass(const dynamic_array<PPtr<Object>>& scripts, S
         if (NovaScript* script = LoadedScript(entry); script != nullptr && script->GetScriptClass() == klass)
             return script;
     return nullptr;
+}
+
+void GetRequiredComponentClasses(ScriptingClassPtr klass, dynamic_array<ScriptingClassPtr>& output)
+{
+    output.clear();
+    if (AttributeCache* cache = GetAttributeCache())
+        cache->GetRequiredComponents(klass, output);
 }
 
 NovaScript* FindNovaScriptByName(const dynamic_array<PPtr<Object>>& scripts, const char* name)

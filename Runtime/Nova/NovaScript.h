@@ -75,6 +75,9 @@ private:
 NovaScript* CreateRuntimeNovaScript(ScriptingClassPtr klass);
 // The first loaded asset of the list whose class is the class; null when none.
 NovaScript* FindNovaScriptForClass(const dynamic_array<PPtr<Object>>& scripts, ScriptingClassPtr klass);
+// The component classes the script class requires (its required-component attributes),
+// from the attribute cache; empty while there is no cache.
+void GetRequiredComponentClasses(ScriptingClassPtr klass, dynamic_array<ScriptingClassPtr>& output);
 // "Namespace.Class" split at the last '.', or a class name in any namespace; the first
 // loaded asset that matches exactly, null when none.
 NovaScript* FindNovaScriptByName(const dynamic_array<PPtr<Object>>& scripts, const char* name);

@@ -29,6 +29,14 @@ ScriptRuntime::Ref<ScriptRuntime::Array<ScriptRuntime::Ref<ScriptRuntime::Object
 {
     ++s_Queries;
     const ScriptRuntime::Class* klass = ScriptRuntime::ClassFromTypeObject(type.Get());
+    for (const auto& [requiring, classes] : s_Requirements)
+        if (requiring == klass)
+        {
+            auto listed = ScriptRuntime::NewArray<ScriptRuntime::Ref<ScriptRuntime::Object>>(int32_t(classes.size()));
+            for (size_t i = 0; i < classes.size(); ++i)
+                (*listed)[int32_t(i)] = ScriptRuntime::Ref<ScriptRuntime::Object>(Scripting::GetClassTypeObject(classes[i]));
+            return listed;
+        }
     if (klass == nullptr || klass->name != "Player")
         return nullptr;
     auto required = ScriptRuntime::NewArray<ScriptRuntime::Ref<ScriptRuntime::Object>>(2);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Platform/ScriptRuntime/ScriptCorlib.h"
@@ -48,11 +49,14 @@ class AttributeHelperEngine : public ScriptRuntime::Object
 public:
     static int32_t GetDefaultExecutionOrderFor(ScriptRuntime::Ref<ScriptRuntime::Object> type);
     // "Player" requires ScriptableObject (and a null entry), and its parent type
-    // NovaBehaviour forbids a second one; other classes answer null.
+    // NovaBehaviour forbids a second one; the classes a test lists in s_Requirements
+    // require what it lists; other classes answer null.
     static ScriptRuntime::Ref<ScriptRuntime::Array<ScriptRuntime::Ref<ScriptRuntime::Object>>> GetRequiredComponents(ScriptRuntime::Ref<ScriptRuntime::Object> type);
     static ScriptRuntime::Ref<ScriptRuntime::Object> GetParentTypeDisallowingMultipleInclusion(ScriptRuntime::Ref<ScriptRuntime::Object> type);
     // Calls of the three queries.
     static inline int s_Queries = 0;
+    // A test's own requirements, class by class; the test empties it when done.
+    static inline std::vector<std::pair<ScriptingClassPtr, std::vector<ScriptingClassPtr>>> s_Requirements;
 };
 
 // What coroutines yield, and the reflection call of behaviours.

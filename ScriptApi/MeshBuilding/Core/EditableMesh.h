@@ -67,10 +67,6 @@ public:
     static ScriptRuntime::Ref<EditableMesh> CreateWithVertices(const VertexList& vertices, const FaceArray& faces, const GroupArray& sharedVertexGroups,
                                                                const GroupArray& sharedUVGroups);
 
-    // Adds the components an editable mesh requires that the object lacks, then the
-    // editable mesh itself.
-    static ScriptRuntime::Ref<EditableMesh> AddTo(NuvroEngine::GameObject& holder);
-
     // ---- geometry setters: each ends with ToMesh and a full refresh ----
     void InitializeGeometry(const ArrayRef<Vector3>& positions, const FaceArray& faces);
     // Destroys the engine mesh first, so that the rebuild makes a new one.

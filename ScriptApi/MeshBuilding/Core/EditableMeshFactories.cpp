@@ -26,7 +26,7 @@ constexpr const char* kCopySuffix = " (copy)";
 MeshRef NewEditableObject()
 {
     ScriptRuntime::Ref<NuvroEngine::GameObject> holder = ScriptRuntime::New<NuvroEngine::GameObject>();
-    return EditableMesh::AddTo(*holder.Get());
+    return holder->AddComponent<EditableMesh>();
 }
 
 void SetRoleZero(EditableMesh& mesh)
@@ -92,19 +92,6 @@ GroupArray DeepGroups(const GroupArray& groups)
     return copy;
 }
 } // namespace
-
-// The engine's add-component call does not follow a script class's required components,
-// so the object gets them here first, in the order the rule would add them.
-MeshRef EditableMesh::AddTo(NuvroEngine::GameObject& holder)
-{
-    if (NuvroEngine::Object::op_Equality(holder.GetComponent<NuvroEngine::MeshFilter>().Get(), nullptr))
-        holder.AddComponent<NuvroEngine::MeshFilter>();
-    if (NuvroEngine::Object::op_Equality(holder.GetComponent<NuvroEngine::MeshRenderer>().Get(), nullptr))
-        holder.AddComponent<NuvroEngine::MeshRenderer>();
-    if (NuvroEngine::Object::op_Equality(holder.GetComponent<MeshRole>().Get(), nullptr))
-        holder.AddComponent<MeshRole>();
-    return holder.AddComponent<EditableMesh>();
-}
 
 MeshRef EditableMesh::CreateWithPositionsFaces(const ArrayRef<Vector3>& positions, const FaceArray& faces)
 {

@@ -107,7 +107,7 @@ MeshShapeGenerator::MeshRef MeshShapeGenerator::CreateIcosphere(int32_t subdivis
         (*groups.Get())[j] = SharedVertexGroup::New(std::move(alone));
     }
     ScriptRuntime::Ref<NuvroEngine::GameObject> holder = ScriptRuntime::New<NuvroEngine::GameObject>();
-    MeshRef made = EditableMesh::AddTo(*holder.Get());
+    MeshRef made = holder->AddComponent<EditableMesh>();
     made->set_positions(positions);
     made->set_uvs(ScriptRuntime::NewArray<NuvroEngine::Vector2>(count));
     made->SetFaces(faces);
