@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "Game/Battle/BattleManager.h"
+#include "Game/Battle/BattleSetup.h"
 #include "Game/Figures/PlayerData.h"
 #include "Game/Figures/SaveSystem.h"
 #include "Game/FrontEnd/SceneLoading/SceneLoader.h"
@@ -196,6 +198,14 @@ void TutorialManager::Stop()
 {
     NuvroEngine::Debug::Log(System::String::New(kStopText));
     CancelStep();
+}
+
+bool TutorialManager::IsBattleBusy()
+{
+    if (!NuvroEngine::Object::op_Implicit(Game::Battle::BattleManager::Instance().Get()))
+        return false;
+    Ref<Game::Battle::BattleSetup> setup = Game::Battle::BattleManager::CurrentSetup();
+    return setup.Get() != nullptr && setup->IsSessionBattle();
 }
 
 void TutorialManager::TryStartStep()

@@ -63,9 +63,9 @@ public:
     void OnUnlockAdded(ScriptRuntime::Ref<System::String> key);
     void OnDataReset();
     void SetCurrentStep(ScriptRuntime::Ref<TutorialStep> step);
-    // A battle in the phases in which no step may start; no battle reports its phase to
-    // the tutorial yet.
-    static bool IsBattleBusy() { return false; }
+    // A battle of an online or local session (set-up kinds 3 to 5), in which no step may
+    // start: the running battle's set-up, read while a battle manager is there.
+    static bool IsBattleBusy();
 
     StepChangedEvent StepChanged;
     ScriptRuntime::Ref<StepArray> Steps;

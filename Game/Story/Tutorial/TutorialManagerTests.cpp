@@ -1,6 +1,6 @@
 // The tutorial manager and its steps on the real player loop: the start check (the scene
 // loader, the scene, the unlocks with their negation marker, the step's own condition,
-// completion, one step at a time), a run part by part with the saved flags and the resume
+// completion, one step at a time, no start in a session's battle), a run part by part with the saved flags and the resume
 // at the first unfinished part, a step without parts, the step's own completion unlock,
 // a scene change that cancels, the order of replay steps and the completion of all, and a
 // manager destroyed after its instance record was reset, which hears no scene change.
@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "Game/Battle/BattleManager.h"
+#include "Game/Battle/BattleSetup.h"
 #include "Game/Figures/PlayerData.h"
 #include "Game/Figures/SaveSystem.h"
 #include "Game/Figures/TestSaveSystem.h"
@@ -154,6 +156,42 @@ TEST_F(TutorialManagerTest, TheStartCheckTakesTheFirstStepThatMayRunAndOnlyOne)
         EXPECT_EQ(expected.Get(), m_Manager->get_CurrentStep().Get()) << c.what;
         m_Manager->TryStartStep();
         EXPECT_EQ(expected.Get(), m_Manager->get_CurrentStep().Get()) << c.what << ": one step at a time";
+    }
+}
+
+// A battle of an online or local session holds every step back while its manager is
+// there; a set-up left behind without a battle holds nothing.
+TEST_F(TutorialManagerTest, NoStepStartsWhileABattleOfASessionRuns)
+{
+    using Game::Battle::BattleManager;
+    const struct
+    {
+        bool battle;
+        int32_t kind; // -1: no set-up
+        bool starts;
+    } cases[] = {
+        {false, -1, true}, {false, 3, true}, {true, -1, true}, {true, 0, true}, {true, 2, true},
+        {true, 3, false},  {true, 4, false}, {true, 5, false}, {true, 6, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "battle " << c.battle << ", kind " << c.kind);
+        m_Manager->CancelStep();
+        Ref<NuvroEngine::GameObject> host = ScriptRuntime::New<NuvroEngine::GameObject>(System::String::New("battle"));
+        m_Objects.push_back(host);
+        host->SetActive(false);
+        if (c.battle)
+            BattleManager::SetInstance(host->AddComponent<BattleManager>());
+        if (c.kind >= 0)
+            BattleManager::SetCurrentSetup(ScriptRuntime::New<Game::Battle::BattleSetup>(c.kind));
+        Ref<TestTutorialStep> step = Step("Lesson");
+        Use({step});
+        m_Manager->TryStartStep();
+        EXPECT_EQ(c.starts ? step.Get() : nullptr, m_Manager->get_CurrentStep().Get());
+        // The battle's end lets the next check start the step.
+        BattleManager::ResetStatics();
+        m_Manager->TryStartStep();
+        EXPECT_EQ(step.Get(), m_Manager->get_CurrentStep().Get());
     }
 }
 
