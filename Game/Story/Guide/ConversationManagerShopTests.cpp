@@ -4,7 +4,8 @@
 // capsule and its take (every capsule frozen) and opening to steps 3 to 10 saved and the
 // map loaded; the lever scene's buy buttons, holds and texts, its turn counted only
 // strictly between 170 and 190 degrees with a capsule in the machine, the machine's first
-// result heard once, and the purchase's result giving the buy buttons back; a shop
+// result heard once, the purchase's result giving the buy buttons back and the counter's
+// payment, told through the shop's link, finishing the purchase; a shop
 // without a machine, where the scenes do nothing; and a new save's two visits to the shop
 // with the steps they announce in order.
 
@@ -17,6 +18,7 @@
 
 #include "Game/Figures/SaveSystem.h"
 #include "Game/Map/MapAvatar.h"
+#include "Game/Story/Guide/GuideShopLink.h"
 #include "Game/Story/Guide/GuideShopSceneTestFixture.h"
 
 namespace
@@ -65,7 +67,7 @@ protected:
         Frames(2);
         m_Screen->ReceiptShown.Invoke();
         Frames(2);
-        m_Guide->OnPurchaseFinished();
+        Game::Story::GuideShopLink::Live()->OnPaid();
     }
 };
 
@@ -254,7 +256,9 @@ TEST_F(GuideShopTest, TheLeverSceneHoldsTheMachineUntilTheLeverTurnsRoundAndGive
     EXPECT_EQ("off grey", ButtonState(m_Screen->BuyButtonC));
     EXPECT_TRUE(m_Screen->ReceiptShown.IsEmpty()) << "the scene's handler went with the result";
     EXPECT_EQ(18, m_Guide->state) << "the finished purchase moves it on";
-    m_Guide->OnPurchaseFinished();
+    // The counter takes the payment and tells the guide through the shop's link.
+    ASSERT_NE(nullptr, Game::Story::GuideShopLink::Live());
+    Game::Story::GuideShopLink::Live()->OnPaid();
     EXPECT_EQ((std::vector<int32_t>{13, 14, 15, 16, 17, 18, 19}), m_Listener->m_Steps);
     EXPECT_EQ(19, m_Guide->state);
 }
