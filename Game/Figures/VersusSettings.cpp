@@ -10,6 +10,10 @@ NUVRO_SCRIPT_CLASS(Game::Figures::VersusSettings, NuvroEngine::ScriptableObject,
     c.Field("LeavePenalty", &VersusSettings::LeavePenalty);
     c.Field("MinRating", &VersusSettings::MinRating);
     c.Field("MaxRating", &VersusSettings::MaxRating);
+    c.Field("WinValue", &VersusSettings::WinValue);
+    c.Field("WinPoints", &VersusSettings::WinPoints);
+    c.Field("HostWinBonus", &VersusSettings::HostWinBonus);
+    c.Field("RatingGain", &VersusSettings::RatingGain);
 }
 
 NUVRO_SCRIPT_CLASS(Game::Figures::VersusLevelRow, ScriptRuntime::Object, "Game.Figures.dll", "Game.Figures", "VersusLevelRow")

@@ -1,7 +1,9 @@
 #pragma once
 // The versus tuning the player data reads after a match: the streak bonus per win and
-// its cap, the penalty for leaving a match, the bounds of the skill rating; and the
-// versus level table, one row per level with the experience that leaves the level.
+// its cap, the penalty for leaving a match, the bounds of the skill rating, what a won
+// session battle brings (its value in the session's points, its experience, the host's
+// extra experience and the host's rating gain); and the versus level table, one row per
+// level with the experience that leaves the level.
 
 #include <cstdint>
 
@@ -20,6 +22,10 @@ public:
     int32_t LeavePenalty;
     int32_t MinRating;
     int32_t MaxRating;
+    int32_t WinValue;
+    int32_t WinPoints;
+    int32_t HostWinBonus;
+    int32_t RatingGain;
 };
 
 class VersusLevelRow : public ScriptRuntime::Object

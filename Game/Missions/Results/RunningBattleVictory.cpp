@@ -1,9 +1,9 @@
 // The victory screen's answers from the running battle, which stand in whenever no other
 // answers are installed: the set-up the screen was shown with (the battle clears its own
 // current set-up as its end sequence finishes, while the screen is still dealing its
-// cards), the figures the battle manager saw on the field, its coin counter and the scene
-// that follows. Without a battle manager, or for a screen shown without a set-up, they
-// are those of a battle without a set-up.
+// cards), the figures the battle manager saw on the field, its coin counter, the match
+// session's win and the scene that follows. Without a battle manager, or for a screen
+// shown without a set-up, they are those of a battle without a set-up.
 
 #include <algorithm>
 #include <string>
@@ -11,8 +11,12 @@
 #include "Game/Battle/BattleManager.h"
 #include "Game/Battle/BattleSetup.h"
 #include "Game/Battle/Tuning/BattleTuning.h"
+#include "Game/Figures/PlayerData.h"
+#include "Game/Figures/PlayerDataSources.h"
+#include "Game/Figures/VersusSettings.h"
 #include "Game/FrontEnd/FrontEndContext.h"
 #include "Game/Missions/Results/VictoryBattle.h"
+#include "Game/Online/OnlineSession.h"
 #include "Game/Tower/TowerScreenEntry.h"
 
 namespace Game::Missions
@@ -26,6 +30,9 @@ using ScriptRuntime::Ref;
 class RunningBattleVictory final : public VictoryBattle
 {
 public:
+    // The session kind whose wins bring the host's bonus and move the rating.
+    static constexpr int32_t kHostKind = 3;
+
     int32_t Kind() const override
     {
         const Ref<BattleSetup> setup = Setup();
@@ -73,7 +80,31 @@ public:
     }
     int32_t CoinsInFlight() const override { return 0; }
     void StopCoins() override {}
-    void RecordSessionWin(int32_t) override {}
+    // The run the battle's end breaks on a lost session battle is the online session's;
+    // the streak the experience's streak bonus reads is the player's saved one, so a win
+    // adds to both before the experience is given. Without versus settings the win brings
+    // nothing but the streak.
+    void RecordSessionWin(int32_t kind) override
+    {
+        if (!BattleSetup::IsSessionKind(kind))
+            return;
+        // Read as the player data reads it, by the plain reference.
+        const Ref<Game::Figures::VersusSettings> settings = Game::Figures::PlayerDataSources::Current().Versus();
+        const Game::Figures::VersusSettings* versus = settings.Get();
+        const int32_t winValue = versus != nullptr ? versus->WinValue : 0;
+        if (Game::Online::MatchSession* session = Game::Online::MatchSession::Current())
+        {
+            ++session->RunCount;
+            session->Points += winValue;
+            session->RunEnded = false;
+        }
+        const Ref<Game::Figures::PlayerData> player = Game::Figures::PlayerData::Instance();
+        ++player->get_Session()->WinStreak;
+        const bool host = kind == kHostKind;
+        player->AddMatchXp(versus != nullptr ? versus->WinPoints : 0, host && versus != nullptr ? versus->HostWinBonus : 0);
+        if (host)
+            player->AdjustRating(versus != nullptr ? versus->RatingGain : 0, false);
+    }
     std::string NextScene(int32_t kind) const override
     {
         if (Game::Tower::TowerScreen::IsTowerBattle())

@@ -1,13 +1,17 @@
 // The victory screen's answers with nothing installed and no battle running: those of a
 // battle without a set-up (no kind, XP or keys, no coin counter), the settings' coins (the
 // settings' default without settings), and the home scene after a plain battle and the
-// lobby after a session battle.
+// lobby after a session battle; and the match session's win of each session kind (the
+// run, points and streak, the experience with the host's bonus, the host's rating), which
+// a plain battle's kind leaves alone.
 
 #include <gtest/gtest.h>
 
 #include "Game/Battle/BattleManager.h"
 #include "Game/Battle/Tuning/TestBattleTuning.h"
+#include "Game/Figures/PlayerDataTestFixture.h"
 #include "Game/Missions/Results/VictoryBattle.h"
+#include "Game/Online/TestOnlineSession.h"
 
 namespace
 {
@@ -33,5 +37,83 @@ TEST(RunningBattleVictoryTest, WithoutABattleTheAnswersAreThoseOfABattleWithoutA
     }
     EXPECT_EQ("Map", battle->NextScene(0));
     EXPECT_EQ("Lobby", battle->NextScene(3));
+}
+
+class RunningBattleSessionWinTest : public Game::Figures::PlayerDataTestFixture
+{
+protected:
+    void SetUp() override
+    {
+        PlayerDataTestFixture::SetUp();
+        m_Sources.versus = ScriptRuntime::New<Game::Figures::VersusSettings>();
+    }
+    void TearDown() override
+    {
+        m_Sources.versus = nullptr;
+        m_Sources.levels = nullptr;
+        PlayerDataTestFixture::TearDown();
+    }
+};
+
+TEST_F(RunningBattleSessionWinTest, ASessionKindsWinAddsToTheRunAndStreakAndGivesItsExperience)
+{
+    m_Sources.versus->StreakXpPerWin = 10;
+    m_Sources.versus->StreakCap = 5;
+    m_Sources.versus->MinRating = 0;
+    m_Sources.versus->MaxRating = 3000;
+    m_Sources.versus->WinValue = 7;
+    m_Sources.versus->WinPoints = 30;
+    m_Sources.versus->HostWinBonus = 20;
+    m_Sources.versus->RatingGain = 15;
+    m_Sources.levels = ScriptRuntime::New<Game::Figures::VersusLevelTable>();
+    m_Sources.levels->Rows->Add(ScriptRuntime::New<Game::Figures::VersusLevelRow>(1000));
+    struct Case
+    {
+        int32_t kind;
+        bool counts;
+        int32_t bonusXp;
+        int32_t rating;
+    } cases[] = {
+        {3, true, 20, 2515},  // the host: its bonus and the rating gain
+        {4, true, 0, 2500},
+        {5, true, 0, 2500},
+        {0, false, 0, 2500},  // a plain battle is no session's
+        {2, false, 0, 2500},
+    };
+    for (const Case& c : cases)
+    {
+        Game::Online::TestMatchSession online;
+        online.RunCount = 2;
+        online.Points = 100;
+        online.RunEnded = true;
+        const ScriptRuntime::Ref<Game::Figures::MatchSession> saved = ScriptRuntime::New<Game::Figures::MatchSession>();
+        saved->WinStreak = 1;
+        m_Data->Session = saved;
+
+        VictoryBattle::Current()->RecordSessionWin(c.kind);
+
+        EXPECT_EQ(c.counts ? 3 : 2, online.RunCount) << c.kind;
+        EXPECT_EQ(c.counts ? 107 : 100, online.Points) << c.kind;
+        EXPECT_EQ(!c.counts, online.RunEnded) << c.kind;
+        EXPECT_EQ(c.counts ? 2 : 1, saved->WinStreak) << c.kind;
+        EXPECT_EQ(c.counts ? 30 : 0, saved->WinXpTotal) << c.kind;
+        EXPECT_EQ(c.bonusXp, saved->BonusXpTotal) << c.kind;
+        // The streak this win made (2) already brings its bonus.
+        EXPECT_EQ(c.counts ? 20 : 0, saved->StreakXpTotal) << c.kind;
+        EXPECT_EQ(c.counts ? 50 + c.bonusXp : 0, saved->LevelXp) << c.kind;
+        EXPECT_EQ(c.rating, saved->SkillRating) << c.kind;
+        EXPECT_EQ(2500, saved->CommittedRating) << c.kind << ": the gain is not committed";
+    }
+}
+
+TEST_F(RunningBattleSessionWinTest, WithoutVersusSettingsOrAnOnlineSessionOnlyTheStreakGrows)
+{
+    m_Sources.versus = nullptr;
+    m_Data->get_Session()->WinStreak = 4;
+    ASSERT_EQ(nullptr, Game::Online::MatchSession::Current());
+    VictoryBattle::Current()->RecordSessionWin(3);
+    EXPECT_EQ(5, m_Data->get_Session()->WinStreak);
+    EXPECT_EQ(0, m_Data->get_Session()->WinXpTotal);
+    EXPECT_EQ(2500, m_Data->get_Session()->SkillRating);
 }
 } // namespace

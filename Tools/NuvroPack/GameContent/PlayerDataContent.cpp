@@ -168,6 +168,9 @@ void WritePlayerDataVersus(GameContentWriter& writer)
         std::istringstream fields(manifest.Text("playerdata.versus"));
         if (!(fields >> versus->StreakXpPerWin >> versus->StreakCap >> versus->LeavePenalty >> versus->MinRating >> versus->MaxRating))
             writer.Fail("the manifest's playerdata.versus is not \"<streak xp> <streak cap> <leave penalty> <min rating> <max rating>\"");
+        std::istringstream win(manifest.Text("playerdata.versus-win"));
+        if (!(win >> versus->WinValue >> versus->WinPoints >> versus->HostWinBonus >> versus->RatingGain))
+            writer.Fail("the manifest's playerdata.versus-win is not \"<session points> <win xp> <host's bonus xp> <host's rating gain>\"");
     }
     Ref<Game::Figures::VersusLevelTable> levels = writer.NewAsset<Game::Figures::VersusLevelTable>(Game::Core::AssetRegistry::kVersusLevelTablePath);
     if (levels.Get() == nullptr)

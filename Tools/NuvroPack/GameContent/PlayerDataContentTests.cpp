@@ -74,6 +74,10 @@ TEST_F(PlayerDataContentTest, TheBundleHoldsTheItemsProfileLevelTablesVersusSett
     ASSERT_NE(nullptr, versus.Get());
     EXPECT_EQ(100, versus->LeavePenalty);
     EXPECT_EQ(5000, versus->MaxRating);
+    EXPECT_EQ(3, versus->WinValue);
+    EXPECT_EQ(40, versus->WinPoints);
+    EXPECT_EQ(20, versus->HostWinBonus);
+    EXPECT_EQ(25, versus->RatingGain);
     Ref<Game::Figures::VersusLevelTable> levels = Load<Game::Figures::VersusLevelTable>("Config/VersusLevels");
     ASSERT_NE(nullptr, levels.Get());
     ASSERT_NE(nullptr, levels->GetLevel(2).Get());
