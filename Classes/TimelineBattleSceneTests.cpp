@@ -21,6 +21,7 @@
 #include "Game/Battle/ActionManager.h"
 #include "Game/Battle/BatteryPickup.h"
 #include "Game/Battle/BoostPickup.h"
+#include "Game/Battle/CoinPickup.h"
 #include "Game/Battle/DropSpawner.h"
 #include "Game/Battle/Drops/DropCapsule.h"
 #include "Game/Battle/Drops/DropReward.h"
@@ -35,6 +36,7 @@
 #include "Game/Battle/TokenSpawner.h"
 #include "Game/Core/Services/PauseButton.h"
 #include "Game/Figures/CurrencyDisplay.h"
+#include "Game/Figures/PlayerData.h"
 #include "Game/FrontEnd/PauseMenu/PauseMenu.h"
 #include "Game/Items/AccessoryInfoPanel.h"
 #include "Game/FrontEnd/FrontEndContext.h"
@@ -650,6 +652,61 @@ TEST_F(TimelineBattleSceneTest, SparksFindThrowsAHealOrABoostPickupThatATapColle
         Frame();
     ASSERT_NE(nullptr, BattleManager::LastResult());
     EXPECT_TRUE(BattleManager::LastResult()->Won());
+    for (const CapturedLog& record : log.Records())
+        EXPECT_TRUE(record.type != kLogTypeError && record.type != kLogTypeException) << record.message;
+}
+
+// Side one, with an accessory on its gauge, taps its markers; its hits' drop rolls throw
+// coins and extras (batteries) out of the scene's pool, which never lacks one. A tap on a
+// coin collects it: it flies to the coin counter and credits its worth to the player,
+// which the counter shows; the battle goes on to side one's win.
+TEST_F(TimelineBattleSceneTest, SideOnesHitsThrowCoinsAndBatteriesFromThePoolAndATappedCoinCreditsItsWorth)
+{
+    LogCapture log;
+    Ref<BattleManager> battle = LoadBattle(kMapTimelineSeed, kLanternAccessory);
+    ASSERT_NE(nullptr, battle);
+    ASSERT_TRUE(FramesUntil([&] { return battle->IsStarted(); })) << "the intro ends at its hand-over";
+    const std::vector<const Sprite2D::UIItem*> markers = ShownMarkers(battle);
+    ASSERT_FALSE(markers.empty());
+    Play(MapTimelineOf(MarkerTaps({markers.front()}, 0.5, 120)));
+    Ref<Game::Battle::CoinPickup> coin;
+    bool batteries = false;
+    for (int frame = 0; frame < kBattleFrameBudget && coin == nullptr && !battle->IsOver(); ++frame)
+    {
+        Frame();
+        batteries = batteries || !DroppedPickups<Game::Battle::BatteryPickup>().empty();
+        std::vector<Ref<Game::Battle::CoinPickup>> coins = DroppedPickups<Game::Battle::CoinPickup>();
+        if (!coins.empty())
+            coin = coins.front();
+    }
+    ASSERT_NE(nullptr, coin) << "a hit's roll throws a coin before the battle ends";
+    ASSERT_NE(nullptr, coin->Body);
+    EXPECT_TRUE(coin->Body->enabled()) << "its body shows";
+    EXPECT_GT(coin->coinValue, 0);
+    // A frame for its touch area to take the HUD's world.
+    Frame();
+    Ref<Game::Figures::PlayerData> player = Game::Figures::PlayerData::Instance();
+    Ref<Game::Figures::CurrencyDisplay> counter = battle->m_CoinCounter;
+    ASSERT_NE(nullptr, counter);
+    const int32_t coins = player->get_Coins();
+    const int32_t shown = counter->shownAmount;
+    Play(MapTimelineOf({TapOn(coin->gameObject()->GetComponent<Sprite2DToolkit::UIItemComponent>()->Item(), 0.1)}));
+    ASSERT_TRUE(FramesUntil([&] { return log.Count("Pickup collected: side 1, coin") > 0; })) << "the tapped coin is collected";
+    EXPECT_EQ(1, log.Count("Pickup collected: side 1, coin")) << "only the tapped one";
+    EXPECT_FALSE(coin->gameObject()->activeSelf()) << "back in the pool";
+    EXPECT_EQ(coins + coin->coinValue, player->get_Coins()) << "the player has its worth";
+    EXPECT_EQ(shown + coin->coinValue, counter->shownAmount) << "and the counter shows it";
+
+    Play(SideOneTapsItsMarkers(battle));
+    for (int frame = 0; frame < kBattleFrameBudget && !battle->IsOver(); ++frame)
+    {
+        Frame();
+        batteries = batteries || !DroppedPickups<Game::Battle::BatteryPickup>().empty();
+    }
+    ASSERT_NE(nullptr, BattleManager::LastResult());
+    EXPECT_TRUE(BattleManager::LastResult()->Won());
+    EXPECT_TRUE(batteries) << "the rolls' extras are batteries";
+    EXPECT_EQ(0, log.Count(Game::Battle::DropSpawner::kNoPickupText)) << "the pool has every pickup a roll throws";
     for (const CapturedLog& record : log.Records())
         EXPECT_TRUE(record.type != kLogTypeError && record.type != kLogTypeException) << record.message;
 }

@@ -497,13 +497,14 @@ void AccessoryEffectExecution::RollRandomDrop(Runner& runner, const Effect& reco
     const Ref<Game::Battle::BattleCamera> view = battle == nullptr ? nullptr : firstSide ? battle->m_FirstCamera : battle->m_SecondCamera;
     if (NuvroEngine::Object::op_Implicit(view.Get()) && view->m_ViewCamera != nullptr && battle->m_HudCamera != nullptr)
         at = battle->m_HudCamera->ScreenToWorldPoint(view->m_ViewCamera->WorldToScreenPoint(at));
+    // A coin, an extra (launched for the side), the bonus or the accessory's extra.
     switch (picked)
     {
     case 0:
-        spawner->SpawnPickup<Game::Battle::BattlePickup>(System::String::New(kFirstDropPath), firstSide, at.x, at.y);
+        spawner->SpawnPickup<Game::Battle::BattlePickup>(System::String::New(Game::Battle::DropSpawner::kCoinPickupPath), firstSide, at.x, at.y);
         break;
     case 1:
-        spawner->SpawnPickup<Game::Battle::BattlePickup>(System::String::New(kSecondDropPath), firstSide, at.x, at.y);
+        spawner->SpawnPickup<Game::Battle::BattlePickup>(System::String::New(Game::Battle::DropSpawner::kExtraPickupPath), firstSide, at.x, at.y);
         break;
     case 2:
         spawner->SpawnBonus(firstSide, at.x, at.y, Game::Battle::DropSpawner::kPickupDepth);

@@ -22,9 +22,6 @@ public:
 
     // A team member whose definition's name is this stands outside a spread hit's count.
     static constexpr const char* kExcludedTag = "Companion";
-    // The drop's first two pickups (the third is the bonus, the fourth the accessory's).
-    static constexpr const char* kFirstDropPath = "Pickups/CoinPickup";
-    static constexpr const char* kSecondDropPath = "Pickups/ExtraPickup";
     static constexpr const char* kResistedKey = "battle_resisted";
     static constexpr const char* kStatText = "AccessoryEffect.Stat";
     static constexpr const char* kMeterTargetText = "AccessoryEffect.MeterTarget";

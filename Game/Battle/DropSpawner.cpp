@@ -3,6 +3,8 @@
 #include <string>
 
 #include "Game/Battle/BattleManager.h"
+#include "Game/Battle/CoinPickup.h"
+#include "Game/Battle/HudTouch.h"
 #include "Game/Battle/TokenSpawner.h"
 #include "Game/Battle/Tuning/BattleTuning.h"
 #include "Game/Figures/PlayerData.h"
@@ -189,8 +191,13 @@ void DropSpawner::SpawnBonusAt(bool firstSide, int32_t direction, float x, float
 void DropSpawner::SpawnCoin(float x, float y, float z)
 {
     Ref<BattlePickup> coin = SpawnFromPool(m_CoinTexts, kCoinPickupPath, Vector3{x, y, z});
-    if (coin != nullptr)
-        Pickups->Add(coin->gameObject());
+    if (coin == nullptr)
+        return;
+    // Out of the pool it would stay hidden and listed for good: it comes out as it is, with
+    // its touch area in the HUD's world.
+    TakeHudCamera(coin->gameObject());
+    coin->gameObject()->SetActive(true);
+    Pickups->Add(coin->gameObject());
 }
 
 void DropSpawner::SpawnAccessoryPickup(bool firstSide, float x, float y, float z)
@@ -274,7 +281,7 @@ void DropSpawner::Unregister(GameObjectRef pickup)
 bool DropSpawner::AllClear() const
 {
     for (const GameObjectRef& pickup : *Pickups.Get())
-        if (pickup != nullptr && (HasComponentOfClass(*pickup.Get(), kBonusPickupClass) || HasComponentOfClass(*pickup.Get(), kCoinPickupClass)))
+        if (pickup != nullptr && (pickup->GetComponent<CoinPickup>() != nullptr || HasComponentOfClass(*pickup.Get(), kBonusTokenClass)))
             return false;
     return true;
 }

@@ -25,10 +25,12 @@ public:
     static constexpr const char* kObjectName = "DropSpawner";
     static constexpr const char* kBonusPickupPath = "Pickups/BonusPickup";
     static constexpr const char* kCoinPickupPath = "Pickups/CoinPickup";
-    static constexpr const char* kExtraPickupPath = "Pickups/ExtraPickup";
-    // The script classes of the pickups that keep a battle from counting as cleared.
-    static constexpr const char* kBonusPickupClass = "BonusPickup";
-    static constexpr const char* kCoinPickupClass = "CoinPickup";
+    // The extra for a side's accessory is the battery pickup.
+    static constexpr const char* kExtraPickupPath = "Pickups/BatteryPickup";
+    // The script class of the bonus the battle pools at the bonus path (the drop token,
+    // whose library lies above this one); with the coins it keeps a battle from counting
+    // as cleared.
+    static constexpr const char* kBonusTokenClass = "DropToken";
     static constexpr const char* kBonusSeenKey = "BonusPickupSeen";
     static constexpr const char* kNoAccessoryText = "DropSpawner: the side has no accessory, no extra is dropped";
     static constexpr const char* kNoPickupText = "DropSpawner: the pool delivered no pickup for ";
@@ -55,6 +57,7 @@ public:
     // The bonus the battle pools at the bonus path: a bonus pickup, set up for the side and
     // the direction, or a drop token, which the token spawner starts and lists.
     void SpawnBonusAt(bool firstSide, int32_t direction, float x, float y);
+    // A coin where the roll puts it, shown and tappable but not launched: it does not drift.
     void SpawnCoin(float x, float y, float z);
     void SpawnAccessoryPickup(bool firstSide, float x, float y, float z);
     // A pooled pickup of the path, launched for the side at (x, y) on the overlay; none
@@ -68,7 +71,7 @@ public:
 
     void Register(GameObjectRef pickup);
     void Unregister(GameObjectRef pickup);
-    // Whether no bonus or coin is still out.
+    // Whether no bonus token or coin is still out.
     bool AllClear() const;
 
     float BonusChance() const { return m_BonusChance; }

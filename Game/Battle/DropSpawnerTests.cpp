@@ -1,7 +1,7 @@
 // The battle's drops on the code-built battle: what a roll throws by its chances (a bonus
 // takes one coin and one extra), the guaranteed extras after three misses, a side without
-// an accessory, a pool that delivers nothing, where pickups land, and a pickup's life: it
-// drifts for Lifetime squared, a second-side pickup collects itself only offline, and a
+// an accessory, a pool that delivers nothing, where pickups land, the coins that keep
+// the drops from being clear, and a pickup's life: it drifts for Lifetime squared, a second-side pickup collects itself only offline, and a
 // collection runs once, grants the reward and is announced.
 
 #include "Game/Battle/DropSpawner.h"
@@ -12,11 +12,14 @@
 #include <utility>
 #include <vector>
 
+#include "Game/Battle/BatteryPickup.h"
 #include "Game/Battle/BattleVisualsTestSupport.h"
+#include "Game/Battle/CoinPickup.h"
 #include "Game/Battle/RecordingBattleEvents.h"
 #include "Game/Battle/TestBattlePickup.h"
 #include "Game/Battle/TokenSpawner.h"
 #include "Game/Core/Services/TypeKeyedRegistry.h"
+#include "Game/Figures/PlayerData.h"
 #include "Game/Items/AccessoryItem.h"
 #include "Game/Online/TestOnlineSession.h"
 
@@ -55,7 +58,7 @@ protected:
     // Pools of test pickups under the names the spawner asks for.
     void MakePickupPools(bool withCoins = true)
     {
-        const char* names[] = {"BonusPickup", "CoinPickup", "ExtraPickup"};
+        const char* names[] = {"BonusPickup", "CoinPickup", "BatteryPickup"};
         for (const char* name : names)
         {
             if (!withCoins && std::string(name) == "CoinPickup")
@@ -120,9 +123,9 @@ TEST_F(DropSpawnerTest, ARollThrowsByItsChancesAndABonusTakesOneCoinAndOneExtra)
         EXPECT_EQ(c.bonuses, Count(spawner, "BonusPickup")) << c.allowBonus << c.bonusChance;
         EXPECT_EQ(c.coins, Count(spawner, "CoinPickup")) << c.allowBonus << c.bonusChance;
         if (c.extras >= 0)
-            EXPECT_EQ(c.extras, Count(spawner, "ExtraPickup")) << c.allowBonus << c.bonusChance;
+            EXPECT_EQ(c.extras, Count(spawner, "BatteryPickup")) << c.allowBonus << c.bonusChance;
         else
-            EXPECT_TRUE(Count(spawner, "ExtraPickup") >= 1 && Count(spawner, "ExtraPickup") <= 3);
+            EXPECT_TRUE(Count(spawner, "BatteryPickup") >= 1 && Count(spawner, "BatteryPickup") <= 3);
         EXPECT_EQ(0, spawner->ExtraMisses);
         for (const GameObjectRef& pickup : *spawner->Pickups.Get())
             m_Made.push_back(pickup);
@@ -154,7 +157,7 @@ TEST_F(DropSpawnerTest, TheThirdMissInARowStillThrowsExtrasAndOnlyThatResetsTheC
         spawner->set_ExtraChance(roll.extraChance);
         spawner->SpawnDrops(false, 0.0f, 0.0f, 0.0f);
         EXPECT_EQ(roll.misses, spawner->ExtraMisses);
-        EXPECT_EQ(roll.extras, Count(spawner, "ExtraPickup"));
+        EXPECT_EQ(roll.extras, Count(spawner, "BatteryPickup"));
     }
 }
 
@@ -167,7 +170,7 @@ TEST_F(DropSpawnerTest, ASideWithoutAnAccessoryGetsNoExtraButTheRollIsStillAnnou
     spawner->set_CoinChance(0.0f);
     spawner->set_ExtraChance(1.0f);
     spawner->SpawnDrops(false, 0.0f, 0.0f, 0.0f);
-    EXPECT_EQ(0, Count(spawner, "ExtraPickup"));
+    EXPECT_EQ(0, Count(spawner, "BatteryPickup"));
     EXPECT_EQ(std::vector<std::string>{"event"}, m_Events->m_Log);
 }
 
@@ -185,7 +188,7 @@ TEST_F(DropSpawnerTest, APoolWithoutThePickupSkipsTheSpawnAndLeavesTheRestOfTheR
     EXPECT_EQ(0, Count(spawner, "CoinPickup"));
     EXPECT_EQ(std::vector<std::string>{"other"}, m_Events->m_Log);
     EXPECT_EQ(0, spawner->ExtraMisses) << "the guarantee still came";
-    EXPECT_EQ(1, Count(spawner, "ExtraPickup"));
+    EXPECT_EQ(1, Count(spawner, "BatteryPickup"));
 }
 
 TEST_F(DropSpawnerTest, PickupsLandOnTheOverlayDepthAndTheBonusFliesOutTowardsItsSide)
@@ -204,6 +207,54 @@ TEST_F(DropSpawnerTest, PickupsLandOnTheOverlayDepthAndTheBonusFliesOutTowardsIt
         EXPECT_EQ(firstSide ? -1 : 1, bonus->m_Direction);
         EXPECT_EQ(firstSide, bonus->IsFirstSide());
     }
+}
+
+// A roll's coins come out where they fall, shown and tappable but not launched, so they do
+// not drift; while one is out the drops are not clear, and a collected coin leaves the
+// list. Extras and other listed objects never hold the battle up.
+TEST_F(DropSpawnerTest, ARollsCoinsComeOutWithoutDriftingAndHoldTheBattleUpUntilTheyGo)
+{
+    Game::Figures::PlayerData::SetInstance(ScriptRuntime::New<Game::Figures::PlayerData>());
+    for (const char* name : {"CoinPickup", "BatteryPickup"})
+    {
+        GameObjectRef prefab = Made(name);
+        prefab->SetActive(false);
+        if (std::string(name) == "CoinPickup")
+            prefab->AddComponent<Game::Battle::CoinPickup>();
+        else
+            prefab->AddComponent<Game::Battle::BatteryPickup>();
+        Game::Core::ObjectPool::Instance()->CreatePool(prefab, 2);
+    }
+    Ref<DropSpawner> spawner = Spawner();
+    EXPECT_TRUE(spawner->AllClear()) << "nothing out";
+    spawner->Register(Made("listed from outside"));
+    EXPECT_TRUE(spawner->AllClear()) << "an object of no watched kind";
+    spawner->set_BonusChance(0.0f);
+    spawner->set_CoinChance(1.0f);
+    spawner->set_ExtraChance(1.0f);
+    spawner->MaxCoins = 1;
+    spawner->MaxExtras = 1;
+    spawner->SpawnDrops(false, 100.0f, 200.0f, 0.0f);
+    Ref<Game::Battle::CoinPickup> coin;
+    for (const GameObjectRef& pickup : *spawner->Pickups.Get())
+        if (Ref<Game::Battle::CoinPickup> found = pickup->GetComponent<Game::Battle::CoinPickup>())
+            coin = found;
+    ASSERT_NE(nullptr, coin.Get()) << "the roll's coin is listed";
+    EXPECT_TRUE(coin->gameObject()->activeSelf()) << "it shows";
+    const NuvroEngine::Vector3 landed = coin->transform()->position();
+    EXPECT_TRUE(landed.x >= 50.0f && landed.x <= 70.0f) << landed.x;
+    EXPECT_FLOAT_EQ(250.0f, landed.y);
+    EXPECT_FLOAT_EQ(0.0f, landed.z);
+    EXPECT_EQ(1, Count(spawner, "BatteryPickup"));
+    EXPECT_FALSE(spawner->AllClear()) << "a coin is out";
+    StepFor(2.0);
+    EXPECT_EQ(landed, coin->transform()->position()) << "not launched, it does not drift";
+    coin->Collect();
+    StepFor(1.0);
+    EXPECT_FALSE(coin->gameObject()->activeSelf()) << "collected and back in the pool";
+    EXPECT_EQ(1, Count(spawner, "BatteryPickup"));
+    EXPECT_TRUE(spawner->AllClear()) << "only the extra and the outside object are left";
+    Game::Figures::PlayerData::SetInstance(nullptr);
 }
 
 // The sides and directions the token spawner's starter was handed.

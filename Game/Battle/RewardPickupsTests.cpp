@@ -1,8 +1,9 @@
-// The three reward pickups on the code-built battle: where each flies for either side,
-// the boost's level (its own, or the level table's at the battle's average level) and its
+// The reward pickups on the code-built battle: where each flies for either side, the
+// boost's level (its own, or the level table's at the battle's average level) and its
 // status only while the fight runs, the heal's amount and its silence for a defeated
 // figure, the battery's charge by the accessory's state and its silence on the second
-// side, and a heal collected on the loop that flies to the roster and heals on arrival.
+// side, the coin's credit through the coin counter, and a heal collected on the loop that
+// flies to the roster and heals on arrival.
 
 #include <gtest/gtest.h>
 
@@ -15,8 +16,11 @@
 #include "Game/Battle/BatteryPickup.h"
 #include "Game/Battle/BattleVisualsTestSupport.h"
 #include "Game/Battle/BoostPickup.h"
+#include "Game/Battle/CoinPickup.h"
 #include "Game/Battle/HealItemButton.h"
 #include "Game/Battle/HealPickup.h"
+#include "Game/Figures/CurrencyDisplay.h"
+#include "Game/Figures/PlayerData.h"
 #include "Game/Toolkits/Sprite2D/ToolkitComponents.h"
 #include "Platform/Sprite2D/SpriteCollection.h"
 
@@ -250,6 +254,45 @@ TEST_F(RewardPickupTest, ABatteryChargesByTheAccessorysStateAndOnlyTheFirstSideH
         EXPECT_EQ(c.heard ? std::vector<std::string>{BatteryPickup::kBatterySound} : std::vector<std::string>{}, SoundNames());
         gauge->set_IsActive(false);
     }
+}
+
+// A coin flies to the battle's coin counter and credits its worth to the player through
+// it, so the counter shows it; the second side's coin credits nobody; without a counter
+// the player still gets the coins.
+TEST_F(RewardPickupTest, ACoinFliesToTheCoinCounterAndCreditsItsWorthOnlyForTheFirstSide)
+{
+    using Game::Figures::PlayerData;
+    PlayerData::SetInstance(ScriptRuntime::New<PlayerData>());
+    Ref<PlayerData> player = PlayerData::Instance();
+    Ref<Game::Figures::CurrencyDisplay> counter = Made("coin counter")->AddComponent<Game::Figures::CurrencyDisplay>();
+    counter->transform()->set_position({250, 300, 0});
+    const struct
+    {
+        bool firstSide, counter;
+        int32_t worth, gained;
+    } cases[] = {
+        {true, true, 1, 1},
+        {true, true, 5, 5},
+        {false, true, 5, 0},
+        {true, false, 3, 3},
+    };
+    for (const auto& c : cases)
+    {
+        m_Battle->m_CoinCounter = c.counter ? counter : nullptr;
+        const int32_t coins = player->get_Coins();
+        const int32_t shown = counter->shownAmount;
+        Ref<Game::Battle::CoinPickup> coin = Make<Game::Battle::CoinPickup>(c.firstSide);
+        coin->transform()->set_position({-40, 10, -175});
+        coin->coinValue = c.worth;
+        const Vector3 target = coin->FlyTarget();
+        EXPECT_FLOAT_EQ(c.counter ? 250.0f : -40.0f, target.x) << c.firstSide << c.counter;
+        EXPECT_FLOAT_EQ(c.counter ? 300.0f : 10.0f, target.y) << c.firstSide << c.counter;
+        coin->GrantReward();
+        EXPECT_EQ(coins + c.gained, player->get_Coins()) << c.firstSide << c.counter;
+        EXPECT_EQ(shown + (c.counter ? c.gained : 0), counter->shownAmount) << "the counter shows the credit";
+    }
+    m_Battle->m_CoinCounter = nullptr;
+    PlayerData::SetInstance(nullptr);
 }
 
 TEST_F(RewardPickupTest, ACollectedHealFliesToTheRosterAndHealsOnArrival)

@@ -13,6 +13,7 @@
 #include <limits>
 #include <vector>
 
+#include "Game/Battle/DropSpawner.h"
 #include "Game/Battle/Drops/DropsTestSupport.h"
 #include "Game/Figures/PlayerData.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
@@ -109,6 +110,22 @@ TEST_F(DropTokenTest, AnUncollectedTokenBlinksAfterFiveSecondsAndExpiresAtSix)
     StepFor(0.2);
     EXPECT_FALSE(token->gameObject()->activeSelf()) << "expired";
     EXPECT_TRUE(TokenSpawner::Instance()->m_Spawned.empty());
+}
+
+// A hit's bonus thrown as a token keeps the battle's drops from counting as clear until
+// the token goes.
+TEST_F(DropTokenTest, ABonusTokenStillOutKeepsTheDropsFromCountingAsClear)
+{
+    Ref<Game::Battle::DropSpawner> drops = Game::Battle::DropSpawner::Instance();
+    EXPECT_TRUE(drops->AllClear()) << "nothing out";
+    Ref<DropToken> token = SpawnToken(true);
+    drops->Register(token->gameObject());
+    EXPECT_FALSE(drops->AllClear()) << "the token is out";
+    StepFor(6.2);
+    EXPECT_FALSE(token->gameObject()->activeSelf()) << "expired";
+    EXPECT_TRUE(drops->AllClear()) << "the expired token left the list";
+    m_Made.push_back(drops->gameObject());
+    Game::Battle::DropSpawner::ResetStatics();
 }
 
 TEST_F(DropTokenTest, ACollectionWhileTheHealButtonHoldsTheBattleIsLost)

@@ -1,10 +1,11 @@
 // The battle's assets: the arena catalog at the registry's path, one entry per arena line
 // of the manifest ("<id> <prefab path> <sound name or -> <label to the end of the line>"),
 // in the manifest's order, and the catalog's next id; and the pickups the battle scene
-// pools (BattleSceneContent.cpp): the battery (battle.battery-prefab, named as the token
-// spawner takes it) and the heal and boost pickups of an ability's find
-// (battle.heal-prefab and battle.boost-prefab, at the paths the abilities spawn them
-// from), each prefab holding its pickup behaviour, its tap input, the touch item that
+// pools (BattleSceneContent.cpp): the battery (battle.battery-prefab, at the path a drop
+// roll spawns its extras from, named as the token spawner takes it), the heal and boost
+// pickups of an ability's find (battle.heal-prefab and battle.boost-prefab, at the paths
+// the abilities spawn them from) and the drop roll's coin (battle.coin-prefab, at the path
+// the roll spawns it from), each prefab holding its pickup behaviour, its tap input, the touch item that
 // feeds it the player's taps and an animator on battle.battery-controller's states
 // (battle.battery-state "<name> <seconds> [<next state>]", the collection's among them);
 // and the phrases a type-advantage hit's popup
@@ -13,11 +14,14 @@
 
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Game/Battle/Arenas/ArenaCatalog.h"
 #include "Game/Battle/BatteryPickup.h"
 #include "Game/Battle/BoostPickup.h"
+#include "Game/Battle/CoinPickup.h"
+#include "Game/Battle/DropSpawner.h"
 #include "Game/Battle/HealPickup.h"
 #include "Game/Battle/StatusKind4Effect.h"
 #include "Game/Battle/TokenSpawner.h"
@@ -119,15 +123,19 @@ ScriptRuntime::Ref<NuvroEngine::GameObject> WriteBattlePickupPrefab(GameContentW
     return writer.LoadFirst(root.Get(), controller.Get()) ? root : nullptr;
 }
 
-// The battery the knock-outs and the gauges' drops release, and the heal and boost pickups
-// an ability's find throws.
+// The battery the knock-outs, the gauges' drops and the drop rolls' extras release, the
+// heal and boost pickups an ability's find throws, and the drop rolls' coin.
 void WriteBattlePickupPrefabs(GameContentWriter& writer)
 {
+    using Game::Battle::DropSpawner;
     using Game::Battle::StatusKind4Effect;
+    // The token spawner takes the battery by the name the extras' path ends in.
+    static_assert(std::string_view(DropSpawner::kExtraPickupPath).ends_with(Game::Battle::TokenSpawner::kBatteryPickupName));
     const ScriptRuntime::Ref<NuvroEngine::RuntimeAnimatorController> controller = WriteBattlePickupController(writer);
-    WriteBattlePickupPrefab<Game::Battle::BatteryPickup>(writer, "battle.battery-prefab", Game::Battle::TokenSpawner::kBatteryPickupName, false, controller);
+    WriteBattlePickupPrefab<Game::Battle::BatteryPickup>(writer, "battle.battery-prefab", DropSpawner::kExtraPickupPath, true, controller);
     WriteBattlePickupPrefab<Game::Battle::HealPickup>(writer, "battle.heal-prefab", StatusKind4Effect::kSharePickupPath, true, controller);
     WriteBattlePickupPrefab<Game::Battle::BoostPickup>(writer, "battle.boost-prefab", StatusKind4Effect::kPlainPickupPath, true, controller);
+    WriteBattlePickupPrefab<Game::Battle::CoinPickup>(writer, "battle.coin-prefab", DropSpawner::kCoinPickupPath, true, controller);
 }
 
 void WriteClassPhrases(GameContentWriter& writer)

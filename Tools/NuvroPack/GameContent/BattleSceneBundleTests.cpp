@@ -27,6 +27,7 @@
 #include "Game/Battle/Arenas/ArenaCatalog.h"
 #include "Game/Battle/BatteryPickup.h"
 #include "Game/Battle/BoostPickup.h"
+#include "Game/Battle/CoinPickup.h"
 #include "Game/Battle/DropSpawner.h"
 #include "Game/Battle/HealPickup.h"
 #include "Game/Battle/StatusKind4Effect.h"
@@ -310,8 +311,8 @@ TEST_F(BattleSceneBundleTest, TheHudsAnchorsGaugesAndFaderKeepWhatTheSceneGivesT
     EXPECT_EQ(std::stoi(m_Manifest.Text("battle-scene.first-accessory")), battle->m_TestFirstAccessory);
 }
 
-// The pickups the HUD draws: the battery's, the heal's, the boost's and the drop token's
-// prefabs each hold a body on the UI layer, drawn by the toolkit's drawer through a
+// The pickups the HUD draws: the battery's, the heal's, the boost's, the coin's and the
+// drop token's prefabs each hold a body on the UI layer, drawn by the toolkit's drawer through a
 // renderer of the HUD's material, which their launch tints; the body's sprite stores the
 // colour that shows.
 TEST_F(BattleSceneBundleTest, ThePickupsAndTheDropTokenCarryADrawnBodyTheirLaunchTints)
@@ -324,6 +325,7 @@ TEST_F(BattleSceneBundleTest, ThePickupsAndTheDropTokenCarryADrawnBodyTheirLaunc
         {"battle.battery-prefab", [](const Ref<GameObject>& root) { return root->GetComponent<Game::Battle::BatteryPickup>()->Body; }},
         {"battle.heal-prefab", [](const Ref<GameObject>& root) { return root->GetComponent<Game::Battle::HealPickup>()->Body; }},
         {"battle.boost-prefab", [](const Ref<GameObject>& root) { return root->GetComponent<Game::Battle::BoostPickup>()->Body; }},
+        {"battle.coin-prefab", [](const Ref<GameObject>& root) { return root->GetComponent<Game::Battle::CoinPickup>()->Body; }},
         {"drops.token-prefab", [](const Ref<GameObject>& root) { return root->GetComponent<Game::Battle::DropToken>()->tokenRenderer; }},
         {"drops.bonus-prefab", [](const Ref<GameObject>& root) { return root->GetComponent<Game::Battle::DropToken>()->tokenRenderer; }},
     };
@@ -344,9 +346,9 @@ TEST_F(BattleSceneBundleTest, ThePickupsAndTheDropTokenCarryADrawnBodyTheirLaunc
 }
 
 // The scene holds the battle's drop spawner, on the game settings' chances, and its pool
-// makes the pickups the battle spawns as it starts: the batteries, the heal and boost
-// pickups at the paths the abilities' finds spawn them from and the drop roll's bonus, a
-// drop token, each with the pickup of its kind.
+// makes the pickups the battle spawns as it starts: the batteries (the drop roll's
+// extras), the heal and boost pickups at the paths the abilities' finds spawn them from,
+// the drop roll's coins and its bonus, a drop token, each with the pickup of its kind.
 TEST_F(BattleSceneBundleTest, TheSceneHoldsTheDropSpawnerAndPoolsEveryPickupTheBattleSpawns)
 {
     Ref<BattleManager> battle = LoadBattle();
@@ -375,8 +377,11 @@ TEST_F(BattleSceneBundleTest, TheSceneHoldsTheDropSpawnerAndPoolsEveryPickupTheB
          [](const Ref<GameObject>& prefab) { return prefab->GetComponent<Game::Battle::HealPickup>() != nullptr; }},
         {Game::Battle::StatusKind4Effect::kPlainPickupPath, "battle.field-pickup-pool",
          [](const Ref<GameObject>& prefab) { return prefab->GetComponent<Game::Battle::BoostPickup>() != nullptr; }},
-        {"Pickups/BatteryPickup", "battle.battery-pool",
+        // The drop roll's extras are the batteries.
+        {Game::Battle::DropSpawner::kExtraPickupPath, "battle.battery-pool",
          [](const Ref<GameObject>& prefab) { return prefab->GetComponent<Game::Battle::BatteryPickup>() != nullptr; }},
+        {Game::Battle::DropSpawner::kCoinPickupPath, "battle.coin-pool",
+         [](const Ref<GameObject>& prefab) { return prefab->GetComponent<Game::Battle::CoinPickup>() != nullptr; }},
         // The drop roll's bonus is a drop token of its own.
         {Game::Battle::DropSpawner::kBonusPickupPath, "battle.token-pool",
          [](const Ref<GameObject>& prefab) { return prefab->GetComponent<Game::Battle::DropToken>() != nullptr; }},

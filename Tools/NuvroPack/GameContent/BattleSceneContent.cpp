@@ -6,7 +6,8 @@
 //   detector, whose swipes side one's roster reads while pressed, and the scene's object
 //   pool, which makes battle.token-pool clones of the drops' token prefab
 //   (drops.token-prefab), battle.battery-pool clones of the battery pickup
-//   (battle.battery-prefab) and battle-scene.entrance-pool clones of the entrance effect
+//   (battle.battery-prefab), battle.coin-pool clones of the drop roll's coin
+//   (battle.coin-prefab) and battle-scene.entrance-pool clones of the entrance effect
 //   at its start; the tutorial's overlay (TutorialOverlayContent.h), whose layers the
 //   battle cameras leave to it;
 // - the HUD camera, the split view over the two battle cameras' view cameras, and the two
@@ -88,6 +89,7 @@
 #include "Game/Battle/BattleStage.h"
 #include "Game/Battle/BattleVisualTexts.h"
 #include "Game/Battle/BoostPickup.h"
+#include "Game/Battle/CoinPickup.h"
 #include "Game/Battle/DropSpawner.h"
 #include "Game/Battle/Drops/DropCapsule.h"
 #include "Game/Battle/Drops/DropToken.h"
@@ -308,7 +310,7 @@ bool AddScenePool(GameContentWriter& writer, const Ref<GameObject>& root, const 
     {
         const char* key;
         int32_t count;
-    } counts[] = {{"battle.token-pool", 0}, {"battle.battery-pool", 0}, {"battle-scene.entrance-pool", 0}, {"battle.field-pickup-pool", 0}};
+    } counts[] = {{"battle.token-pool", 0}, {"battle.battery-pool", 0}, {"battle-scene.entrance-pool", 0}, {"battle.field-pickup-pool", 0}, {"battle.coin-pool", 0}};
     for (Counted& counted : counts)
         if (const std::string text = manifest.Text(counted.key); !ParseSceneCount(text, counted.count) || counted.count < 1)
         {
@@ -344,6 +346,12 @@ bool AddScenePool(GameContentWriter& writer, const Ref<GameObject>& root, const 
             return false;
         }
     }
+    Ref<GameObject> coin = writer.PrefabAt(manifest.Text("battle.coin-prefab"));
+    if (coin == nullptr || coin->GetComponent<Game::Battle::CoinPickup>() == nullptr)
+    {
+        writer.Fail("the battle scene pools the drop roll's coin, which battle.coin-prefab " + manifest.Text("battle.coin-prefab") + " does not hold");
+        return false;
+    }
     Ref<Game::Core::ObjectPool> pool = NewScenePart<Game::Core::ObjectPool>(root, Game::Core::ObjectPool::kPoolObjectName);
     if (pool == nullptr)
         return false;
@@ -354,6 +362,7 @@ bool AddScenePool(GameContentWriter& writer, const Ref<GameObject>& root, const 
     pool->startupPools->Add(ScriptRuntime::New<Game::Core::PoolEntry>(entrance, counts[2].count));
     for (const Ref<GameObject>& pickup : fieldPickups)
         pool->startupPools->Add(ScriptRuntime::New<Game::Core::PoolEntry>(pickup, counts[3].count));
+    pool->startupPools->Add(ScriptRuntime::New<Game::Core::PoolEntry>(coin, counts[4].count));
     return true;
 }
 
@@ -884,9 +893,10 @@ constexpr float kDropCapsuleDepth = 10.0f;
 // The battery's colour, which the white of its look's material shows.
 constexpr NuvroEngine::Color kBatteryColour{0.2f, 0.9f, 1.0f, 1.0f};
 constexpr NuvroEngine::Color kDropTokenColour{1.0f, 0.85f, 0.2f, 1.0f};
-// The heal and boost pickups draw the battery's look in colours of their own.
+// The heal, boost and coin pickups draw the battery's look in colours of their own.
 constexpr NuvroEngine::Color kHealPickupColour{0.4f, 1.0f, 0.6f, 1.0f};
 constexpr NuvroEngine::Color kBoostPickupColour{1.0f, 0.3f, 0.7f, 1.0f};
+constexpr NuvroEngine::Color kCoinPickupColour{1.0f, 0.6f, 0.05f, 1.0f};
 
 // The markers' ability icons: a texture of one cell for each icon of
 // battle-scene.ability-icon ("<icon> <row>...", the cell's rows from the top, a 1 for each
@@ -1225,7 +1235,8 @@ bool DrawHud(GameContentWriter& writer, Game::Battle::BattleManager& manager, co
         return false;
     if (!DrawDropCapsule(writer, looks))
         return false;
-    for (const auto& [key, colour] : {std::pair{"battle.heal-prefab", kHealPickupColour}, std::pair{"battle.boost-prefab", kBoostPickupColour}})
+    for (const auto& [key, colour] :
+         {std::pair{"battle.heal-prefab", kHealPickupColour}, std::pair{"battle.boost-prefab", kBoostPickupColour}, std::pair{"battle.coin-prefab", kCoinPickupColour}})
     {
         Ref<GameObject> prefab = writer.PrefabAt(writer.Manifest().Text(key));
         Ref<Game::Battle::BattlePickup> found = prefab != nullptr ? prefab->GetComponent<Game::Battle::BattlePickup>() : nullptr;
