@@ -9,8 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <set>
 #include <sstream>
 #include <string>
@@ -36,6 +38,7 @@
 #include "Game/Battle/BattleStage.h"
 #include "Game/Battle/BattleVisualTexts.h"
 #include "Game/Battle/HealItemButton.h"
+#include "Game/Battle/Drops/DropCapsule.h"
 #include "Game/Battle/Drops/DropToken.h"
 #include "Game/Battle/ScreenFader.h"
 #include "Game/Battle/TeamRoster.h"
@@ -568,6 +571,48 @@ TEST_F(BattleSceneBundleTest, EachMarkerShowsItsAbilitysIconInACellOfItsOwn)
         EXPECT_EQ(used, shown.size()) << "one icon an ability";
         EXPECT_EQ(shown.size(), cells.size()) << "one cell an icon";
     }
+}
+
+// The drop capsule shows each drop type in a look of its own: the type icon's sprite of the
+// type's name is a cell of the drop icons' texture, which the icon's material samples, and
+// no two types' cells hold the same shape.
+TEST_F(BattleSceneBundleTest, EachDropTypeShowsAnIconOfItsOwnOnTheCapsule)
+{
+    Ref<BattleManager> battle = LoadBattle();
+    ASSERT_NE(battle, nullptr);
+    std::istringstream textureLine(m_Manifest.Text("drops.icon-texture"));
+    std::string texturePath;
+    textureLine >> texturePath;
+    Ref<NuvroEngine::Texture2D> icons = NuvroEngine::Resources::Load<NuvroEngine::Texture2D>(System::String::New(texturePath));
+    ASSERT_NE(icons, nullptr) << texturePath;
+    Ref<GameObject> prefab = NuvroEngine::Resources::Load<GameObject>(System::String::New(m_Manifest.Text("drops.capsule-prefab")));
+    ASSERT_NE(prefab, nullptr);
+    Ref<GameObject> clone = NuvroEngine::Object::Instantiate(prefab);
+    Ref<Game::Battle::DropCapsule> capsule = clone->GetComponent<Game::Battle::DropCapsule>();
+    ASSERT_TRUE(capsule != nullptr && capsule->typeIcon != nullptr);
+    Ref<NuvroEngine::Renderer> renderer = capsule->typeIcon->gameObject()->GetComponent<NuvroEngine::Renderer>();
+    ASSERT_NE(renderer, nullptr);
+    EXPECT_EQ(icons.Get(), renderer->sharedMaterial()->mainTexture().Get()) << "the icon's material samples the drop icons";
+    std::set<std::string> shapes;
+    for (const char* name : Game::Battle::DropCapsule::kTypeIconNames)
+    {
+        ASSERT_TRUE(capsule->typeIcon->Sprite().SetSprite(name)) << name;
+        const Sprite2D::SpriteDefinition* drawn = capsule->typeIcon->Sprite().CurrentDefinition();
+        ASSERT_NE(drawn, nullptr) << name;
+        EXPECT_LT(drawn->uv.width, 0.5f) << name << ": a cell, not the whole texture";
+        // The cell's texels, drawn or not.
+        const int32_t left = static_cast<int32_t>(std::floor(drawn->uv.x * static_cast<float>(icons->width())));
+        const int32_t bottom = static_cast<int32_t>(std::floor(drawn->uv.y * static_cast<float>(icons->height())));
+        const int32_t side = static_cast<int32_t>(std::lround(drawn->uv.width * static_cast<float>(icons->width()))) + 1;
+        std::string shape;
+        for (int32_t y = 0; y < side; ++y)
+            for (int32_t x = 0; x < side; ++x)
+                shape += icons->GetPixel(left + x, bottom + y).a > 0.5f ? '1' : '0';
+        EXPECT_NE(std::string::npos, shape.find('1')) << name << " draws something";
+        shapes.insert(shape);
+    }
+    EXPECT_EQ(std::size(Game::Battle::DropCapsule::kTypeIconNames), shapes.size()) << "no two types look alike";
+    NuvroEngine::Object::DestroyImmediate(clone.Get());
 }
 
 TEST_F(BattleSceneBundleTest, TheArenasAndSoundsTheStartAndIntroReadAreInTheBundle)

@@ -898,28 +898,27 @@ constexpr NuvroEngine::Color kHealPickupColour{0.4f, 1.0f, 0.6f, 1.0f};
 constexpr NuvroEngine::Color kBoostPickupColour{1.0f, 0.3f, 0.7f, 1.0f};
 constexpr NuvroEngine::Color kCoinPickupColour{1.0f, 0.6f, 0.05f, 1.0f};
 
-// The markers' ability icons: a texture of one cell for each icon of
-// battle-scene.ability-icon ("<icon> <row>...", the cell's rows from the top, a 1 for each
-// pixel drawn, the plain icon first, which a marker without an icon shows), white with the
-// icon's shape in its alpha, a collection of one sprite a cell by the icon's name, and the
-// marker icon's look drawn over that texture. Every icon an ability of abilities.icon
-// names must be listed. The collection's path, or empty with the failure noted.
-std::string WriteAbilityIcons(GameContentWriter& writer, BattleHudLooks& looks)
+// The "<path> <cell side of 2 to 64 pixels>" of a manifest's cell texture; false with the
+// line refused.
+bool ReadCellTexture(GameContentWriter& writer, const std::string& key, std::string& texturePath, int32_t& cell)
 {
-    ContentManifest& manifest = writer.Manifest();
-    const std::string textureLine = manifest.Text("battle-scene.icon-texture");
-    std::istringstream textureFields(textureLine);
-    std::string texturePath, extra;
-    int32_t cell = 0;
-    if (!(textureFields >> texturePath >> cell) || textureFields >> extra || cell < 2 || cell > 64)
+    const std::string line = writer.Manifest().Text(key);
+    std::istringstream fields(line);
+    std::string extra;
+    if (!(fields >> texturePath >> cell) || fields >> extra || cell < 2 || cell > 64)
     {
-        writer.Fail("the manifest's battle-scene.icon-texture \"" + textureLine + "\" is not \"<path> <cell side of 2 to 64 pixels>\"");
-        return std::string();
+        writer.Fail("the manifest's " + key + " \"" + line + "\" is not \"<path> <cell side of 2 to 64 pixels>\"");
+        return false;
     }
-    std::vector<std::string> names;
-    // Each icon's rows from the top, a character a pixel.
-    std::vector<std::vector<std::string>> shapes;
-    for (const std::string& line : manifest.List("battle-scene.ability-icon"))
+    return true;
+}
+
+// The shapes of a manifest list "<name> <row>..." (the cell's rows from the top, a 1 for
+// each pixel drawn), each name once, in the list's order; false with the line refused.
+bool ReadCellShapes(GameContentWriter& writer, const std::string& key, int32_t cell, std::vector<std::string>& names,
+                    std::vector<std::vector<std::string>>& shapes)
+{
+    for (const std::string& line : writer.Manifest().List(key))
     {
         std::istringstream fields(line);
         std::string name, row;
@@ -932,13 +931,64 @@ std::string WriteAbilityIcons(GameContentWriter& writer, BattleHudLooks& looks)
             fits = fits && each.size() == size_t(cell) && each.find_first_not_of("01") == std::string::npos;
         if (!fits)
         {
-            writer.Fail("the manifest's battle-scene.ability-icon \"" + line + "\" is not \"<icon named once>\" and " + std::to_string(cell) +
-                        " rows of " + std::to_string(cell) + " 0s and 1s");
-            return std::string();
+            writer.Fail("the manifest's " + key + " \"" + line + "\" is not \"<icon named once>\" and " + std::to_string(cell) + " rows of " +
+                        std::to_string(cell) + " 0s and 1s");
+            return false;
         }
         names.push_back(name);
         shapes.push_back(rows);
     }
+    return true;
+}
+
+// A texture of the shapes' cells side by side, white with each shape in its alpha, and the
+// collection's sprites, one a shape in the same order, each set to cover its cell; null
+// when the texture cannot be made.
+Ref<NuvroEngine::Texture2D> WriteCellTexture(GameContentWriter& writer, const std::string& texturePath, int32_t cell,
+                                             const std::vector<std::vector<std::string>>& shapes, Sprite2DToolkit::SpriteCollectionAsset& collection)
+{
+    const int32_t cells = static_cast<int32_t>(shapes.size());
+    const int32_t width = cell * cells;
+    std::vector<NuvroEngine::Color32> pixels;
+    pixels.reserve(size_t(width) * size_t(cell));
+    // The texture's rows go from the bottom up.
+    for (int32_t y = cell - 1; y >= 0; --y)
+        for (int32_t x = 0; x < width; ++x)
+        {
+            const bool drawn = shapes[size_t(x / cell)][size_t(y)][size_t(x % cell)] == '1';
+            pixels.push_back(NuvroEngine::Color32{255, 255, 255, static_cast<uint8_t>(drawn ? 255 : 0)});
+        }
+    Ref<NuvroEngine::Texture2D> texture = writer.NewTexture(texturePath, width, cell, pixels);
+    if (texture == nullptr)
+        return nullptr;
+    // Each sprite covers its cell from the middle of its first texel to the middle of its
+    // last, so that the bilinear filter never mixes in a neighbour's shape.
+    for (int32_t i = 0; i < cells; ++i)
+    {
+        Sprite2DToolkit::SpriteCollectionAssetSprite& sprite = *(*collection.Sprites)[i].Get();
+        sprite.U = (static_cast<float>(i * cell) + 0.5f) / static_cast<float>(width);
+        sprite.Width = static_cast<float>(cell - 1) / static_cast<float>(width);
+        sprite.V = 0.5f / static_cast<float>(cell);
+        sprite.Height = static_cast<float>(cell - 1) / static_cast<float>(cell);
+    }
+    return texture;
+}
+
+// The markers' ability icons: a texture of one cell for each icon of
+// battle-scene.ability-icon ("<icon> <row>...", the cell's rows from the top, a 1 for each
+// pixel drawn, the plain icon first, which a marker without an icon shows), white with the
+// icon's shape in its alpha, a collection of one sprite a cell by the icon's name, and the
+// marker icon's look drawn over that texture. Every icon an ability of abilities.icon
+// names must be listed. The collection's path, or empty with the failure noted.
+std::string WriteAbilityIcons(GameContentWriter& writer, BattleHudLooks& looks)
+{
+    ContentManifest& manifest = writer.Manifest();
+    std::string texturePath;
+    int32_t cell = 0;
+    std::vector<std::string> names;
+    std::vector<std::vector<std::string>> shapes;
+    if (!ReadCellTexture(writer, "battle-scene.icon-texture", texturePath, cell) || !ReadCellShapes(writer, "battle-scene.ability-icon", cell, names, shapes))
+        return std::string();
     for (const std::string& line : manifest.List("abilities.icon"))
     {
         std::istringstream fields(line);
@@ -954,36 +1004,67 @@ std::string WriteAbilityIcons(GameContentWriter& writer, BattleHudLooks& looks)
         writer.Fail("the manifest gives the markers no battle-scene.ability-icon");
         return std::string();
     }
-    const int32_t cells = static_cast<int32_t>(names.size());
-    const int32_t width = cell * cells;
-    std::vector<NuvroEngine::Color32> pixels;
-    pixels.reserve(size_t(width) * size_t(cell));
-    // The texture's rows go from the bottom up.
-    for (int32_t y = cell - 1; y >= 0; --y)
-        for (int32_t x = 0; x < width; ++x)
-        {
-            const bool drawn = shapes[size_t(x / cell)][size_t(y)][size_t(x % cell)] == '1';
-            pixels.push_back(NuvroEngine::Color32{255, 255, 255, static_cast<uint8_t>(drawn ? 255 : 0)});
-        }
-    Ref<NuvroEngine::Texture2D> texture = writer.NewTexture(texturePath, width, cell, pixels);
     const std::string path = WriteNamedSpriteCollection(writer, "battle-scene.icon-collection", names);
     Ref<Sprite2DToolkit::SpriteCollectionAsset> collection = path.empty() ? nullptr : writer.AssetAt<Sprite2DToolkit::SpriteCollectionAsset>(path);
-    if (texture == nullptr || collection == nullptr)
+    if (collection == nullptr)
         return std::string();
-    // Each sprite covers its cell from the middle of its first texel to the middle of its
-    // last, so that the bilinear filter never mixes in a neighbour's shape.
-    for (int32_t i = 0; i < cells; ++i)
-    {
-        Sprite2DToolkit::SpriteCollectionAssetSprite& sprite = *(*collection->Sprites)[i].Get();
-        sprite.U = (static_cast<float>(i * cell) + 0.5f) / static_cast<float>(width);
-        sprite.Width = static_cast<float>(cell - 1) / static_cast<float>(width);
-        sprite.V = 0.5f / static_cast<float>(cell);
-        sprite.Height = static_cast<float>(cell - 1) / static_cast<float>(cell);
-    }
+    Ref<NuvroEngine::Texture2D> texture = WriteCellTexture(writer, texturePath, cell, shapes, *collection.Get());
+    if (texture == nullptr)
+        return std::string();
     looks.SetOwnTexture(BattleHudLooks::kMarkerIcon, texture);
     return path;
 }
 
+// The drop capsule's type icons: a texture of one cell for each drop type's icon of
+// drops.icon-shape (as the markers' icons, each type's icon once, no two alike), under the
+// sprites of the capsule's icon collection (drops.icon-collection), which the capsule's
+// look draws over it. False with the failure noted.
+bool WriteDropIcons(GameContentWriter& writer, BattleHudLooks& looks)
+{
+    std::string texturePath;
+    int32_t cell = 0;
+    std::vector<std::string> names;
+    std::vector<std::vector<std::string>> shapes;
+    if (!ReadCellTexture(writer, "drops.icon-texture", texturePath, cell) || !ReadCellShapes(writer, "drops.icon-shape", cell, names, shapes))
+        return false;
+    const std::string collectionPath = writer.Manifest().Text("drops.icon-collection");
+    Ref<Sprite2DToolkit::SpriteCollectionAsset> collection =
+        writer.AssetAt<Sprite2DToolkit::SpriteCollectionAsset>(collectionPath.substr(0, collectionPath.find(' ')));
+    if (collection == nullptr || collection->Sprites == nullptr)
+    {
+        writer.Fail("the battle draws the capsule's type icons over the collection of drops.icon-collection, which is not written");
+        return false;
+    }
+    // The shapes in the order of the collection's sprites, one a drop type.
+    std::vector<std::vector<std::string>> ordered;
+    for (int32_t i = 0; i < collection->Sprites->Length(); ++i)
+    {
+        const std::string icon = System::String::Utf8Of((*collection->Sprites)[i]->Name);
+        const auto found = std::find(names.begin(), names.end(), icon);
+        if (found == names.end())
+        {
+            writer.Fail("the manifest's drops.icon-shape gives the drop icon " + icon + " no shape");
+            return false;
+        }
+        const std::vector<std::string>& shape = shapes[size_t(found - names.begin())];
+        if (std::find(ordered.begin(), ordered.end(), shape) != ordered.end())
+        {
+            writer.Fail("the manifest's drops.icon-shape gives the drop icon " + icon + " another type's shape");
+            return false;
+        }
+        ordered.push_back(shape);
+    }
+    if (ordered.size() != names.size())
+    {
+        writer.Fail("the manifest's drops.icon-shape shapes an icon that no drop type shows");
+        return false;
+    }
+    Ref<NuvroEngine::Texture2D> texture = WriteCellTexture(writer, texturePath, cell, ordered, *collection.Get());
+    if (texture == nullptr)
+        return false;
+    looks.SetOwnTexture(BattleHudLooks::kDropCapsule, texture);
+    return true;
+}
 // The pause button at the HUD camera's upper right corner: its touch item and its drawn
 // sprite beside it on one object, which the button takes as it wakes.
 bool WritePauseButton(GameContentWriter& writer, const Ref<GameObject>& root, const Ref<NuvroEngine::Camera>& hud, const BattleHudLooks& looks,
@@ -1311,7 +1392,7 @@ void WriteBattleScene(GameContentWriter& writer)
         return;
     BattleHudLooks hudLooks;
     const std::string iconCollection = WriteAbilityIcons(writer, hudLooks);
-    if (iconCollection.empty() || !hudLooks.Write(writer))
+    if (iconCollection.empty() || !WriteDropIcons(writer, hudLooks) || !hudLooks.Write(writer))
         return;
     int32_t firstAccessory = -1;
     if (!ReadFirstAccessory(writer, firstAccessory))
