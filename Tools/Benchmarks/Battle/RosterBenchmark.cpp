@@ -59,7 +59,15 @@ public:
         }
         m_Roster->m_ItemOffset = kItemOffset;
         rosterObject->SetActive(true);
-        m_Team = MakeTeam(kTeamSize, 1);
+        // The roster's own team of six records: the battle's team helper stops at four.
+        m_Team = ScriptRuntime::New<System::Collections::Generic::List<Ref<Game::Figures::FigureStats>>>();
+        for (int32_t i = 0; i < kTeamSize; ++i)
+        {
+            Ref<Game::Figures::FigureStats> record = ScriptRuntime::New<Game::Figures::FigureStats>(1 + i);
+            record->Level = i + 1;
+            record->CurrentHealth = kFullHealth;
+            m_Team->Add(record);
+        }
         m_Roster->SetTeam(m_Team);
         Step(kFrameSeconds);
         if (m_Roster->CardCount() != kCards)
