@@ -886,7 +886,7 @@ void FigureInstance::TakeDamage(Ref<Game::Battle::DamageInfo> info)
     {
         const int32_t total = info->Total();
         // The text is made only for a logger that keeps it: a fight takes many hits.
-        if (NuvroEngine::Debug::logger()->IsLogTypeAllowed(NuvroEngine::LogType::Log))
+        if (NuvroEngine::Debug::IsLogTypeAllowed(NuvroEngine::LogType::Log))
         {
             const System::String* name = Definition != nullptr ? Definition->Name.Get() : nullptr;
             NuvroEngine::Debug::Log(System::String::New(System::String::Utf8Of(name) + " takes " + std::to_string(total) + " damage"));

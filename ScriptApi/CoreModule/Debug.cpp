@@ -186,7 +186,7 @@ Ref<System::String> Logger::GetString(Ref<ScriptRuntime::Object> message)
     return NuvroString::Format(MessageFormat(), ArgumentsOf(std::move(message)));
 }
 
-Ref<Logger> Debug::logger()
+Logger& Debug::DefaultLogger()
 {
     const uint64_t generation = ScriptRuntime::RuntimeGeneration();
     if (s_DefaultLoggerHandle == 0 || s_DefaultLoggerGeneration != generation)
@@ -195,9 +195,18 @@ Ref<Logger> Debug::logger()
         s_DefaultLoggerHandle = ScriptRuntime::NewStrongHandle(created.Get());
         s_DefaultLoggerGeneration = generation;
         s_DefaultLogger = created.Get();
-        return created;
     }
-    return Ref<Logger>(s_DefaultLogger);
+    return *s_DefaultLogger;
+}
+
+Ref<Logger> Debug::logger()
+{
+    return Ref<Logger>(&DefaultLogger());
+}
+
+bool Debug::IsLogTypeAllowed(LogType type)
+{
+    return DefaultLogger().IsLogTypeAllowed(type);
 }
 
 void Debug::Log(Ref<ScriptRuntime::Object> message)

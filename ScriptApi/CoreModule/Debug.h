@@ -100,6 +100,9 @@ class Debug : public ScriptRuntime::Object
 public:
     // A logger over the engine's handler, made once per domain.
     static Ref<Logger> logger();
+    // Whether the default logger passes a type, asked without counting the logger (its
+    // strong handle keeps it): the check before building a message nobody may keep.
+    static bool IsLogTypeAllowed(LogType type);
 
     static void Log(Ref<ScriptRuntime::Object> message);
     static void Log(Ref<ScriptRuntime::Object> message, Ref<NuvroEngine::Object> context);
@@ -121,6 +124,10 @@ public:
     static void DrawRay(Vector3 start, Vector3 direction, Color color, float duration, bool depthTest);
     static void Break();
     static bool isDebugBuild();
+
+private:
+    // The default logger, made on first use in each run of the runtime.
+    static Logger& DefaultLogger();
 };
 
 } // namespace NuvroEngine

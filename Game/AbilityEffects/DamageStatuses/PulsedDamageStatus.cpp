@@ -76,26 +76,25 @@ void PulsedDamageStatus::OnInterval()
     FigureBattleTerms::ApplyDamage(*TargetStats.Get(), BuildHit());
 }
 
-Ref<HitResult> PulsedDamageStatus::BuildHit()
+const Ref<HitResult>& PulsedDamageStatus::BuildHit()
 {
     // The last pulse's record is made afresh once nothing else holds it: a long effect
-    // pulses many times.
-    Ref<HitResult> hit;
+    // pulses many times. The record is read through the field, which holds it, so the
+    // pulse counts it once, where the figure takes it.
     if (SpareHit != nullptr && SpareHit->RefCount() == 1)
     {
-        hit = SpareHit;
-        hit->Renew(Attacker, TargetStats, nullptr);
-        hit->amount = PulseDamage;
-        hit->sourceKind = 1;
-        hit->sourceFlag = true;
+        SpareHit->Renew(Attacker, TargetStats, nullptr);
+        SpareHit->amount = PulseDamage;
+        SpareHit->sourceKind = 1;
+        SpareHit->sourceFlag = true;
     }
     else
     {
-        hit = ScriptRuntime::New<HitResult>(PulseDamage, 1, true);
-        hit->attacker = Attacker;
-        hit->target = TargetStats;
-        SpareHit = hit;
+        SpareHit = ScriptRuntime::New<HitResult>(PulseDamage, 1, true);
+        SpareHit->attacker = Attacker;
+        SpareHit->target = TargetStats;
     }
+    HitResult* hit = SpareHit.Get();
     hit->directHit = false;
     Game::Battle::BattleTuning& tuning = Game::Battle::BattleTuning::Current();
     if (Attacker != nullptr)
@@ -116,7 +115,7 @@ Ref<HitResult> PulsedDamageStatus::BuildHit()
         if (FigureBattleTerms::DodgeChance(*TargetStats.Get()) >= roll)
             hit->dodged = true;
     }
-    return hit;
+    return SpareHit;
 }
 
 void PulsedDamageStatus::OnDeactivate()

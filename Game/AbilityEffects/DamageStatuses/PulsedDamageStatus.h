@@ -35,8 +35,9 @@ public:
     // Points TargetStats at the side's current figure, none without one.
     void Retarget();
     // One rolled pulse hit: the critical roll (with an attacker), the element bonus, then
-    // the evasion roll of a living target, in that order of draws.
-    ScriptRuntime::Ref<Game::Battle::HitResult> BuildHit();
+    // the evasion roll of a living target, in that order of draws. The record is the
+    // effect's own (SpareHit) until the next pulse: a holder that keeps it takes a copy.
+    const ScriptRuntime::Ref<Game::Battle::HitResult>& BuildHit();
 
     void OnApply() override;
     void OnInterval() override;
