@@ -2,8 +2,10 @@
 // answers are installed: the set-up the screen was shown with (the battle clears its own
 // current set-up as its end sequence finishes, while the screen is still dealing its
 // cards), the figures the battle manager saw on the field, its coin counter, the match
-// session's win and the scene that follows. Without a battle manager, or for a screen
-// shown without a set-up, they are those of a battle without a set-up.
+// session's win and the scene that follows (after a tower battle the tower, after a battle
+// the lobby's flags send back the lobby, else home or, for a session kind, the lobby).
+// Without a battle manager, or for a screen shown without a set-up, they are those of a
+// battle without a set-up.
 
 #include <algorithm>
 #include <string>
@@ -15,6 +17,7 @@
 #include "Game/Figures/PlayerDataSources.h"
 #include "Game/Figures/VersusSettings.h"
 #include "Game/FrontEnd/FrontEndContext.h"
+#include "Game/Missions/Results/LobbySceneFlags.h"
 #include "Game/Missions/Results/VictoryBattle.h"
 #include "Game/Online/OnlineSession.h"
 #include "Game/Tower/TowerScreenEntry.h"
@@ -105,10 +108,16 @@ public:
         if (host)
             player->AdjustRating(versus != nullptr ? versus->RatingGain : 0, false);
     }
-    std::string NextScene(int32_t kind) const override
+    std::string NextScene(int32_t kind) override
     {
         if (Game::Tower::TowerScreen::IsTowerBattle())
             return Game::Tower::TowerScreen::kSceneName;
+        LobbySceneFlags& lobby = LobbySceneFlags::Current();
+        if (lobby.first && !lobby.second)
+        {
+            lobby.third = true;
+            return BattleManager::kLobbyScene;
+        }
         if (!Game::Battle::BattleSetup::IsSessionKind(kind))
             return Game::FrontEnd::IFrontEndContext::Current().HomeSceneName();
         return BattleManager::kLobbyScene;

@@ -1,15 +1,16 @@
 // The victory screen's answers with nothing installed and no battle running: those of a
 // battle without a set-up (no kind, XP or keys, no coin counter), the settings' coins (the
 // settings' default without settings), and the home scene after a plain battle and the
-// lobby after a session battle; and the match session's win of each session kind (the
-// run, points and streak, the experience with the host's bonus, the host's rating), which
-// a plain battle's kind leaves alone.
+// lobby after a session battle, or the lobby when its flags ask for it; and the match
+// session's win of each session kind (the run, points and streak, the experience with the
+// host's bonus, the host's rating), which a plain battle's kind leaves alone.
 
 #include <gtest/gtest.h>
 
 #include "Game/Battle/BattleManager.h"
 #include "Game/Battle/Tuning/TestBattleTuning.h"
 #include "Game/Figures/PlayerDataTestFixture.h"
+#include "Game/Missions/Results/LobbySceneFlags.h"
 #include "Game/Missions/Results/VictoryBattle.h"
 #include "Game/Online/TestOnlineSession.h"
 
@@ -37,6 +38,36 @@ TEST(RunningBattleVictoryTest, WithoutABattleTheAnswersAreThoseOfABattleWithoutA
     }
     EXPECT_EQ("Map", battle->NextScene(0));
     EXPECT_EQ("Lobby", battle->NextScene(3));
+}
+
+// With the lobby's first flag set and its second clear, a won battle of any kind goes back
+// to the lobby and sets the third flag; otherwise the flags stay and the kind decides.
+TEST(RunningBattleVictoryTest, TheLobbysFlagsSendAWonBattleBackToTheLobby)
+{
+    using Game::Missions::LobbySceneFlags;
+    struct Case
+    {
+        bool first;
+        bool second;
+        int32_t kind;
+        const char* scene;
+        bool third;
+    } cases[] = {
+        {true, false, 0, "Lobby", true},
+        {true, false, 3, "Lobby", true},
+        {true, true, 0, "Map", false},
+        {false, false, 0, "Map", false},
+        {false, true, 4, "Lobby", false},
+    };
+    for (const Case& c : cases)
+    {
+        LobbySceneFlags::Current() = LobbySceneFlags{c.first, c.second, false};
+        EXPECT_EQ(c.scene, VictoryBattle::Current()->NextScene(c.kind)) << c.first << c.second << c.kind;
+        EXPECT_EQ(c.first, LobbySceneFlags::Current().first);
+        EXPECT_EQ(c.second, LobbySceneFlags::Current().second);
+        EXPECT_EQ(c.third, LobbySceneFlags::Current().third) << c.first << c.second << c.kind;
+    }
+    LobbySceneFlags::Current() = LobbySceneFlags{};
 }
 
 class RunningBattleSessionWinTest : public Game::Figures::PlayerDataTestFixture

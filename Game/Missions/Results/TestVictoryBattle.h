@@ -39,7 +39,7 @@ public:
     int32_t CoinsInFlight() const override { return inFlight; }
     void StopCoins() override { m_Arrived = nullptr; }
     void RecordSessionWin(int32_t won) override { sessionWins.push_back(won); }
-    std::string NextScene(int32_t) const override { return nextScene; }
+    std::string NextScene(int32_t) override { return nextScene; }
 
     // Lets coins arrive, one handler call each.
     void Arrive(int32_t coins)

@@ -2,7 +2,7 @@
 // What the victory screen asks of the battle it ends: the set-up's kind and rewards, its
 // opponent and mission keys, whether a figure took part, the battle's coin counter and
 // the flight of coins to it, the match session's win for the session kinds, and the scene
-// that follows. Without other answers installed the running battle gives them, from the
+// that follows (the battle lobby, when the lobby's flags ask for it). Without other answers installed the running battle gives them, from the
 // set-up the screen was shown with; without a battle or a set-up they are those of a
 // battle without one (no XP, the default coins, the home scene next).
 
@@ -37,7 +37,9 @@ public:
     virtual void StopCoins() = 0;
     // A won battle of a session kind (3, 4, 5): the streak, the rank points and the rating.
     virtual void RecordSessionWin(int32_t kind) = 0;
-    virtual std::string NextScene(int32_t kind) const = 0;
+    // The scene a won battle of the kind leaves for; a return to the battle lobby marks it
+    // in the lobby's flags, so this is asked once, as the scene loads.
+    virtual std::string NextScene(int32_t kind) = 0;
 
     // The installed answers, else the running battle's; never null.
     static VictoryBattle* Current();
