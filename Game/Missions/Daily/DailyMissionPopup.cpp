@@ -173,11 +173,21 @@ void DailyMissionPopup::OnEnable()
 {
     m_Released = false;
     Listen(true);
+    SetMapInput(false);
 }
 
 void DailyMissionPopup::OnDisable()
 {
     Listen(false);
+    SetMapInput(true);
+}
+
+// The map's taps wait while the pop-up shows, so a tap on the pop-up never walks the avatar.
+void DailyMissionPopup::SetMapInput(bool enabled)
+{
+    const Ref<Game::Map::GameContext> context = Game::Map::GameContext::Instance();
+    if (context != nullptr && NuvroEngine::Object::op_Implicit(context->PathFinder.Get()))
+        context->PathFinder->SetAcceptsInput(enabled);
 }
 
 void DailyMissionPopup::Listen(bool listen)

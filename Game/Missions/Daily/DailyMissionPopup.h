@@ -155,6 +155,7 @@ public:
 private:
     void Release();
     void PlayOpenClip();
+    void SetMapInput(bool enabled);
 #if NUVRO_DEVELOPMENT_TOOLS
     void HookDebugButtons(bool hook);
     void ShowSeedSwitch();

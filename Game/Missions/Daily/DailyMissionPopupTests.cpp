@@ -2,7 +2,8 @@
 // (coins, then the second currency, then a figure or an item, else nothing), the kind
 // picture of districts 0 and 2, the countdown before and after midnight, the accept
 // button only without an entry and a finished mission's look, the buttons inert while
-// the daily reward panel is open, and the badge only for a fresh mission.
+// the daily reward panel is open, the map's taps off while the pop-up shows, and the
+// badge only for a fresh mission.
 
 #include "Game/Missions/Daily/DailyMissionPopup.h"
 
@@ -15,6 +16,7 @@
 #include "Game/Core/Services/ObjectPool.h"
 #include "Game/Figures/PendingReward.h"
 #include "Game/Figures/TestFigures.h"
+#include "Game/Map/TestMapScene.h"
 #include "Game/Missions/Daily/DailyMissionManager.h"
 #include "Game/Missions/Model/MissionScreenTestFixture.h"
 #include "Game/Toolkits/Sprite2D/Sprite2DHost.h"
@@ -256,6 +258,38 @@ TEST_F(DailyMissionPopupTest, TheDebugButtonsSwitchTheSeedMoveTheClockAndDrawAga
     EXPECT_TRUE(m_Popup->rewardPanelButton->gameObject()->activeSelf());
 }
 #endif
+
+TEST_F(DailyMissionPopupTest, TheMapTakesNoTapsWhileThePopupShows)
+{
+    Ref<NuvroEngine::GameObject> scene = ScriptRuntime::New<NuvroEngine::GameObject>(System::String::New("Context"));
+    scene->SetActive(false);
+    Ref<Game::Map::TestGameContext> context = scene->AddComponent<Game::Map::TestGameContext>();
+    Ref<Game::Map::TestMapPathfinderBase> avatar = scene->AddComponent<Game::Map::TestMapPathfinderBase>();
+    context->PathFinder = avatar;
+    Game::Map::GameContext::SetInstance(context);
+    Today(1);
+    const auto spawn = [] {
+        Ref<DailyMissionPopup> popup = Game::Core::ObjectPool::Spawn<DailyMissionPopup>(System::String::New(DailyMissionPopup::kPrefabPath), DailyMissionPopup::kPlace);
+        if (popup != nullptr)
+            popup->Open();
+        return popup;
+    };
+    Ref<DailyMissionPopup> shown = spawn();
+    ASSERT_NE(nullptr, shown.Get());
+    EXPECT_FALSE(avatar->inputEnabled) << "shown";
+    shown->Close();
+    Game::Core::ObjectPool::Instance()->LateUpdate();
+    EXPECT_FALSE(shown->gameObject()->activeSelf());
+    EXPECT_TRUE(avatar->inputEnabled) << "back in the pool";
+    shown = spawn();
+    ASSERT_NE(nullptr, shown.Get());
+    EXPECT_FALSE(avatar->inputEnabled) << "shown again";
+    shown->Accept();
+    Game::Core::ObjectPool::Instance()->LateUpdate();
+    EXPECT_TRUE(avatar->inputEnabled) << "accepted";
+    Game::Map::GameContext::SetInstance(nullptr);
+    NuvroEngine::Object::DestroyImmediate(scene.Get());
+}
 
 TEST_F(DailyMissionPopupTest, TheBadgeShowsOnlyForAFreshMission)
 {
