@@ -266,6 +266,26 @@ void AccessoryEffectExecution::Apply(Runner& runner, const AccessoryTarget& targ
     }
 }
 
+bool AccessoryEffectExecution::Acts(const Effect& record, bool undo) const
+{
+    switch (record.Type)
+    {
+    case 0:
+    case 1:
+        return true;
+    case 2:
+        // A meter target outside 0..4 is raised by Apply.
+        return record.MeterTarget == 3 || (record.MeterTarget == 2 && !undo) || record.MeterTarget < 0 || record.MeterTarget > 4;
+    case 9:
+    case 10:
+    case 15:
+    case 16:
+        return !undo;
+    default:
+        return false;
+    }
+}
+
 void AccessoryEffectExecution::ApplyStatModifier(const Effect& record, bool undo, const StatsRef& stats)
 {
     if (record.Stat < 0 || record.Stat > 4)

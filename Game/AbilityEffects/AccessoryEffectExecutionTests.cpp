@@ -17,6 +17,8 @@
 #include "Game/AbilityEffects/StatusFamilyTestSupport.h"
 #include "Game/Battle/DropSpawner.h"
 #include "Game/Battle/TestBattlePickup.h"
+#include "Runtime/Logging/LogCapture.h"
+#include "ScriptApi/CoreModule/Debug.h"
 #include "Game/AbilityEffects/AbilityBehaviourTestSupport.h"
 #include "Platform/ScriptRuntime/ScriptExceptionTestSupport.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
@@ -156,17 +158,21 @@ TEST_F(AccessoryEffectExecutionTest, NumbersOutOfRangeRaiseAfterTheFlags)
         int32_t stat;
         int32_t meterTarget;
     };
-    const Case cases[] = {{0, 5, 0}, {0, -1, 0}, {1, 5, 0}, {2, 0, 5}, {2, 0, -1}};
-    for (const Case& c : cases)
-    {
-        Ref<AccessoryEffect> effect = Effect(c.type);
-        effect->Stat = c.stat;
-        effect->MeterTarget = c.meterTarget;
-        EXPECT_EQ("System.ArgumentOutOfRangeException", ScriptRuntime::ScriptExceptionRaisedBy([&] { m_Runner->ExecuteEffect(effect, false); }))
-            << "type " << c.type;
-        EXPECT_TRUE(effect->AppliedOnce);
-        m_Definition->Effects->Remove(effect);
-    }
+    const Case cases[] = {{0, 5, 0}, {0, -1, 0}, {1, 5, 0}, {2, 0, 5}, {2, 0, -1}, {17, 0, 0}, {-1, 0, 0}};
+    const bool logged = NuvroEngine::Debug::logger()->logEnabled();
+    for (const bool log : {false, true})
+        for (const Case& c : cases)
+        {
+            NuvroEngine::Debug::logger()->set_logEnabled(log);
+            Ref<AccessoryEffect> effect = Effect(c.type);
+            effect->Stat = c.stat;
+            effect->MeterTarget = c.meterTarget;
+            EXPECT_EQ("System.ArgumentOutOfRangeException", ScriptRuntime::ScriptExceptionRaisedBy([&] { m_Runner->ExecuteEffect(effect, false); }))
+                << "type " << c.type << " log " << log;
+            EXPECT_TRUE(effect->AppliedOnce);
+            m_Definition->Effects->Remove(effect);
+        }
+    NuvroEngine::Debug::logger()->set_logEnabled(logged);
 }
 
 TEST_F(AccessoryEffectExecutionTest, TheMeterFillIsOneOffAndTheCountersChangeIsTakenBack)
@@ -188,6 +194,78 @@ TEST_F(AccessoryEffectExecutionTest, TheMeterFillIsOneOffAndTheCountersChangeIsT
     m_Runner->ExecuteEffect(counter, true);
     EXPECT_EQ(5, m_Side->ActionCounter());
     EXPECT_FLOAT_EQ(0.7f, Meter());
+}
+
+TEST_F(AccessoryEffectExecutionTest, TheStepsThatMoveNothingStillSetTheFlags)
+{
+    struct Case
+    {
+        int32_t type;
+        bool undo;
+        int32_t meterTarget;
+    };
+    // The types with only the common steps, the undo of the one-off types, and the meter
+    // targets without a number to move.
+    const Case cases[] = {{3, false, 0},  {5, true, 0},  {8, false, 0}, {11, false, 0}, {13, true, 0}, {14, false, 0}, {9, true, 0},
+                          {10, true, 0},  {15, true, 0}, {16, true, 0}, {2, false, 0},  {2, false, 1}, {2, false, 4}, {2, true, 2}};
+    m_Side->m_MeterBar->SetValue(20.0f);
+    m_Side->set_ActionCounter(5);
+    const int32_t opposingHealth = m_Battle->m_SecondFigure->Stats()->Health();
+    // With the log off nothing else runs for these steps; with it on each writes its line.
+    const bool logged = NuvroEngine::Debug::logger()->logEnabled();
+    for (const bool log : {false, true})
+        for (const Case& c : cases)
+        {
+            NuvroEngine::Debug::logger()->set_logEnabled(log);
+            LogCapture lines;
+            Ref<AccessoryEffect> effect = Effect(c.type, c.type == 9 ? 1 : 0);
+            effect->Stat = 1;
+            effect->IntValue = 7;
+            effect->Mode = 2;
+            effect->FloatValue = 0.5f;
+            effect->MeterTarget = c.meterTarget;
+            effect->Applied = c.undo;
+            m_Runner->ExecuteEffect(effect, c.undo);
+            EXPECT_EQ(log ? 1 : 0, lines.Count("Accessory effect of status kind")) << "type " << c.type << " log " << log;
+            EXPECT_EQ(!c.undo, effect->Applied) << "type " << c.type << " log " << log;
+            EXPECT_EQ(!c.undo, effect->AppliedOnce) << "type " << c.type << " log " << log;
+            EXPECT_FLOAT_EQ(0.2f, Meter()) << "type " << c.type;
+            EXPECT_EQ(5, m_Side->ActionCounter()) << "type " << c.type;
+            EXPECT_EQ(0, Own()->GetModifierBonus(1)) << "type " << c.type;
+            EXPECT_EQ(1.0f, Scale(Own(), 1)) << "type " << c.type;
+            EXPECT_EQ(opposingHealth, m_Battle->m_SecondFigure->Stats()->Health()) << "type " << c.type;
+            m_Definition->Effects->Remove(effect);
+        }
+    NuvroEngine::Debug::logger()->set_logEnabled(logged);
+}
+
+TEST_F(AccessoryEffectExecutionTest, AChargeChangeMovesTheAimedAtSidesGaugeOnceAndItsUndoLeavesIt)
+{
+    Ref<Game::Core::AccessoryItem> item = NuvroEngine::ScriptableObject::CreateInstance<Game::Core::AccessoryItem>();
+    item->m_MaxCharge = 200;
+    item->m_ChargeCap = 300;
+    m_SecondGauge->m_Item = item;
+    m_SecondGauge->set_IsSetUp(true);
+    struct Case
+    {
+        int32_t amount;
+        float charge;
+    };
+    // A negative amount adds; the charge stays within 0 and the cap.
+    const Case cases[] = {{40, 110.0f}, {-30, 180.0f}, {500, 0.0f}, {-500, 300.0f}};
+    for (const Case& c : cases)
+    {
+        m_SecondGauge->set_Charge(150.0f);
+        const float own = m_FirstGauge->Charge();
+        Ref<AccessoryEffect> effect = Effect(16, 1);
+        effect->IntValue = c.amount;
+        m_Runner->ExecuteEffect(effect, false);
+        EXPECT_EQ(c.charge, m_SecondGauge->Charge()) << c.amount;
+        m_Runner->ExecuteEffect(effect, true);
+        EXPECT_EQ(c.charge, m_SecondGauge->Charge()) << c.amount;
+        EXPECT_EQ(own, m_FirstGauge->Charge()) << c.amount;
+        m_Definition->Effects->Remove(effect);
+    }
 }
 
 TEST_F(AccessoryEffectExecutionTest, ASpreadHitSharesTheAmountAmongTheCountedMembersWithTheRestOnTheTarget)

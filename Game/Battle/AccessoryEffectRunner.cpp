@@ -334,20 +334,50 @@ void AccessoryEffectRunner::RunCues(int32_t trigger)
             logic->ShowCue(*this, *cue);
 }
 
-bool AccessoryEffectRunner::ResolveTarget(int32_t targetSide, AccessoryTarget& target) const
+namespace
 {
-    Ref<BattleManager> battle = BattleManager::Instance();
+// The side an effect aims at as the running battle holds it, read without counting its
+// objects: good only until other code runs, which may change what the battle holds.
+struct SideObjects
+{
+    BattleFigure* figure;
+    ActionManager* actions;
+    TeamRoster* roster;
+    FigureStats* stats;
+    bool firstSide;
+};
+
+bool FindSideObjects(bool ownFirst, int32_t targetSide, SideObjects& side)
+{
+    const BattleManager* battle = BattleManager::RunningInstance();
     if (battle == nullptr || (targetSide != 0 && targetSide != 1))
         return false;
-    const bool own = IsFirstSide();
-    target.firstSide = targetSide == 0 ? own : !own;
-    target.figure = target.firstSide ? battle->FirstFigure() : battle->SecondFigure();
-    target.actions = target.firstSide ? battle->FirstSideActions() : battle->SecondSideActions();
-    target.roster = target.firstSide ? battle->m_FirstRoster : battle->m_SecondRoster;
-    if (!NuvroEngine::Object::op_Implicit(target.figure.Get()) || !NuvroEngine::Object::op_Implicit(target.actions.Get()) ||
-        !NuvroEngine::Object::op_Implicit(target.roster.Get()))
+    side.firstSide = targetSide == 0 ? ownFirst : !ownFirst;
+    side.figure = (side.firstSide ? battle->FirstFigure() : battle->SecondFigure()).Get();
+    side.actions = (side.firstSide ? battle->FirstSideActions() : battle->SecondSideActions()).Get();
+    side.roster = (side.firstSide ? battle->m_FirstRoster : battle->m_SecondRoster).Get();
+    if (!NuvroEngine::Object::op_Implicit(side.figure) || !NuvroEngine::Object::op_Implicit(side.actions) || !NuvroEngine::Object::op_Implicit(side.roster))
         return false;
-    target.stats = target.figure->Stats();
+    side.stats = side.figure->Stats().Get();
+    return true;
+}
+
+void HoldSide(const SideObjects& side, AccessoryTarget& target)
+{
+    target.figure = Ref<BattleFigure>(side.figure);
+    target.actions = Ref<ActionManager>(side.actions);
+    target.roster = Ref<TeamRoster>(side.roster);
+    target.stats = StatsRef(side.stats);
+    target.firstSide = side.firstSide;
+}
+} // namespace
+
+bool AccessoryEffectRunner::ResolveTarget(int32_t targetSide, AccessoryTarget& target) const
+{
+    SideObjects side;
+    if (!FindSideObjects(IsFirstSide(), targetSide, side))
+        return false;
+    HoldSide(side, target);
     return true;
 }
 
@@ -355,32 +385,54 @@ void AccessoryEffectRunner::ExecuteEffect(const Ref<AccessoryEffect>& effect, bo
 {
     if (effect == nullptr)
         return;
-    AccessoryTarget target;
-    if (!ResolveTarget(effect->TargetSide, target))
+    SideObjects side;
+    if (!FindSideObjects(IsFirstSide(), effect->TargetSide, side))
         return;
-    if (effect->PlaySound)
-        PlayRunnerSound(effect->Sound, Game::Core::SoundGroup::EffectsGroup, effect->SoundDelay);
-    Ref<AccessoryEffect> record = effect;
-    if (effect->Overrides != nullptr && effect->Overrides->Count() > 0 && target.stats != nullptr && target.stats->Definition != nullptr)
+    // The override is looked up before anything else runs, while the side read above holds.
+    AccessoryEffect* record = effect.Get();
+    Ref<AccessoryEffect> overridden;
+    if (effect->Overrides != nullptr && effect->Overrides->Count() > 0 && side.stats != nullptr && side.stats->Definition != nullptr)
     {
-        const int32_t key = target.stats->Definition->Id;
+        const int32_t key = side.stats->Definition->Id;
         for (const Ref<AccessoryEffectOverride>& entry : *effect->Overrides.Get())
             if (entry != nullptr && entry->FigureKey == key)
             {
-                record = AccessoryEffect::WithOverride(*effect, *entry);
+                overridden = AccessoryEffect::WithOverride(*effect, *entry);
+                record = overridden.Get();
                 break;
             }
     }
+    AccessoryEffectLogic* logic = AccessoryEffectLogic::Installed();
+    const bool knownType = record->Type >= 0 && record->Type <= AccessoryEffect::kLastType;
+    const bool acts = logic != nullptr && knownType && logic->Acts(*record, undo);
+    // The text is made only for a logger that keeps it: timers run effects often.
+    const bool logs = NuvroEngine::Debug::IsLogTypeAllowed(NuvroEngine::LogType::Log);
+    if (!acts && !effect->PlaySound && !logs)
+    {
+        // Only the flags change: no other code runs, so nothing needs holding.
+        effect->Applied = !undo;
+        if (!undo && !effect->AppliedOnce)
+            effect->AppliedOnce = true;
+        if (!knownType)
+            ScriptRuntime::RaiseArgumentOutOfRange(kBadTypeText);
+        return;
+    }
+    // The sound, the log and the logic may change what the battle holds and let go of the list
+    // the effect is in: the effect and the side are held from here.
+    const Ref<AccessoryEffect> held = effect;
+    AccessoryTarget target;
+    HoldSide(side, target);
+    if (effect->PlaySound)
+        PlayRunnerSound(effect->Sound, Game::Core::SoundGroup::EffectsGroup, effect->SoundDelay);
     effect->Applied = !undo;
     if (!undo && !effect->AppliedOnce)
         effect->AppliedOnce = true;
-    // The text is made only for a logger that keeps it: timers run effects often.
-    if (NuvroEngine::Debug::logger()->IsLogTypeAllowed(NuvroEngine::LogType::Log))
+    if (logs)
         NuvroEngine::Debug::Log(System::String::New("Accessory effect of status kind " + std::to_string(effect->StatusKind) + kAppliedText +
                                                     (effect->Applied ? "true" : "false") + kAppliedOnceText + (effect->AppliedOnce ? "true" : "false")));
-    if (record->Type < 0 || record->Type > AccessoryEffect::kLastType)
+    if (!knownType)
         ScriptRuntime::RaiseArgumentOutOfRange(kBadTypeText);
-    if (AccessoryEffectLogic* logic = AccessoryEffectLogic::Installed())
+    if (acts)
         logic->Apply(*this, target, *record, undo);
 }
 

@@ -59,6 +59,14 @@ public:
     // One effect's type on the side it aims at. The record is the effect itself or the
     // copy an override made of it; the run-time flags are the effect's.
     virtual void Apply(AccessoryEffectRunner& runner, const AccessoryTarget& target, AccessoryEffect& record, bool undo) = 0;
+    // Whether Apply does anything for the record (a type 0..16): the runner skips the call,
+    // and taking hold of its target, for a record it leaves untouched.
+    virtual bool Acts(const AccessoryEffect& record, bool undo) const
+    {
+        (void)record;
+        (void)undo;
+        return true;
+    }
     // A damage share effect on a hit the runner's figure has taken (after its health fell).
     virtual void ShareDamage(AccessoryEffectRunner& runner, AccessoryEffect& effect, DamageInfo& info) = 0;
     virtual void ShowCue(AccessoryEffectRunner& runner, AccessoryVisualCue& cue) = 0;

@@ -87,6 +87,13 @@ bool BattleManager::InstanceIsPaused()
     return !ScriptRuntime::IsNullOrDestroyed(battle) && battle->m_IsPaused;
 }
 
+const BattleManager* BattleManager::RunningInstance()
+{
+    ForgetBattleStaticsOfAnotherRun();
+    const BattleManager* battle = s_BattleManagerInstance;
+    return !ScriptRuntime::IsNullOrDestroyed(battle) ? battle : nullptr;
+}
+
 const BattleFigure* BattleManager::InstanceFirstFigure()
 {
     ForgetBattleStaticsOfAnotherRun();

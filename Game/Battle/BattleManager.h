@@ -60,6 +60,9 @@ public:
     // set-up is an online versus battle, both read without taking a reference: the
     // accessory runner and the action managers ask them in every frame.
     static const BattleFigure* InstanceFirstFigure();
+    // The running battle's manager without taking a reference (null without a battle), for a
+    // reader that takes what it keeps from it before any other code runs.
+    static const BattleManager* RunningInstance();
     static bool CurrentSetupIsOnline();
     // The pause and the online mode above in one call, for a reader of both in every frame.
     struct FrameFlags
