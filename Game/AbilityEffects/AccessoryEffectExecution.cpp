@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "Game/Abilities/AbilityExtra.h"
 #include "Game/Abilities/Status/StatusEffectManager.h"
@@ -79,10 +80,23 @@ void AdjustCharge(const Ref<Game::Battle::AccessoryGauge>& gauge, float amount)
         gauge->SetCharge(gauge->Charge() - amount);
 }
 
+// Whether a text is the ASCII text, compared in place (a UTF-16 text whose UTF-8 form is
+// the ASCII text has the same characters).
+bool TextIs(const System::String& text, std::string_view ascii)
+{
+    const std::u16string_view chars = text.View();
+    if (chars.size() != ascii.size())
+        return false;
+    for (size_t i = 0; i < ascii.size(); ++i)
+        if (chars[i] != static_cast<char16_t>(static_cast<unsigned char>(ascii[i])))
+            return false;
+    return true;
+}
+
 bool IsExcluded(const Ref<Game::Figures::FigureStats>& member)
 {
     return member->Definition != nullptr && member->Definition->Name != nullptr &&
-           member->Definition->Name->ToUtf8() == AccessoryEffectExecution::kExcludedTag;
+           TextIs(*member->Definition->Name.Get(), AccessoryEffectExecution::kExcludedTag);
 }
 
 Ref<Game::Battle::DamageInfo> NewHit(int32_t amount, int32_t kind, bool flag)
@@ -383,8 +397,11 @@ void AccessoryEffectExecution::ApplyDamage(Runner& runner, const Effect& record,
         const Game::Battle::BattleManager::TeamList& team = target.firstSide ? battle->FirstTeam() : battle->SecondTeam();
         std::vector<StatsRef> members;
         if (team != nullptr)
+        {
+            members.reserve(static_cast<size_t>(team->Count()));
             for (const StatsRef& member : *team.Get())
                 members.push_back(member);
+        }
         int32_t counted = 0;
         for (const StatsRef& member : members)
             if (member != nullptr && !member->IsDefeated() && (!IsExcluded(member) || member.Get() == target.stats.Get()))
@@ -465,7 +482,7 @@ void AccessoryEffectExecution::ApplyStatusEffect(Runner& runner, const Effect& r
             status->add_Ended(Game::Abilities::StatusEffect::EndedHandler(watch, &AccessoryStatusWatch::OnEnded));
     }
     Game::Battle::AccessoryDefinition* definition = runner.Definition();
-    if (definition == nullptr || definition->EffectPrefabPath == nullptr || definition->EffectPrefabPath->ToUtf8().empty())
+    if (definition == nullptr || definition->EffectPrefabPath == nullptr || definition->EffectPrefabPath->Length() == 0)
         return;
     if (runner.m_EffectInstance != nullptr)
         Game::Core::ObjectPool::Release(runner.m_EffectInstance);

@@ -272,8 +272,8 @@ TEST_F(AccessoryEffectExecutionTest, ASpreadHitSharesTheAmountAmongTheCountedMem
 {
     struct Case
     {
-        // Per member of the opposing team: 0 counted, 1 defeated, 2 tagged; the second is
-        // the target.
+        // Per member of the opposing team: 0 counted, 1 defeated, 2 tagged, 3 named with the
+        // tag and more (counted); the second is the target.
         std::vector<int> members;
         std::vector<int32_t> records;
     };
@@ -282,6 +282,7 @@ TEST_F(AccessoryEffectExecutionTest, ASpreadHitSharesTheAmountAmongTheCountedMem
         {{0, 0, 0, 2}, {3, 4, 3, 3}},
         {{1, 0, 2}, {10, 10, 10}},
         {{2, 2, 1}, {10, 10, 10}},
+        {{3, 0, 3}, {3, 4, 3}},
     };
     for (const Case& c : cases)
     {
@@ -292,10 +293,10 @@ TEST_F(AccessoryEffectExecutionTest, ASpreadHitSharesTheAmountAmongTheCountedMem
             const StatsRef& member = (*team.Get())[static_cast<int32_t>(i)];
             if (c.members[i] == 1)
                 member->CurrentHealth = 0;
-            if (c.members[i] == 2)
+            if (c.members[i] >= 2)
             {
                 member->Definition = NuvroEngine::ScriptableObject::CreateInstance<Game::Figures::FigureDefinition>();
-                member->Definition->Name = System::String::New(AccessoryEffectExecution::kExcludedTag);
+                member->Definition->Name = System::String::New(std::string(AccessoryEffectExecution::kExcludedTag) + (c.members[i] == 3 ? "s" : ""));
             }
             hits.push_back(ScriptRuntime::New<IncomingHits>());
             member->add_DamageIncoming(Game::Figures::FigureInstance::DamageHandler(hits.back(), &IncomingHits::OnHit));

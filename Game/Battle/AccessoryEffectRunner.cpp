@@ -347,11 +347,13 @@ struct SideObjects
     bool firstSide;
 };
 
-bool FindSideObjects(bool ownFirst, int32_t targetSide, SideObjects& side)
+// The runner's own figure decides which side is its own, as IsFirstSide does.
+bool FindSideObjects(const Ref<BattleFigure>& ownFigure, int32_t targetSide, SideObjects& side)
 {
     const BattleManager* battle = BattleManager::RunningInstance();
     if (battle == nullptr || (targetSide != 0 && targetSide != 1))
         return false;
+    const bool ownFirst = ownFigure != nullptr && ownFigure.Get() == battle->FirstFigure().Get();
     side.firstSide = targetSide == 0 ? ownFirst : !ownFirst;
     side.figure = (side.firstSide ? battle->FirstFigure() : battle->SecondFigure()).Get();
     side.actions = (side.firstSide ? battle->FirstSideActions() : battle->SecondSideActions()).Get();
@@ -375,7 +377,7 @@ void HoldSide(const SideObjects& side, AccessoryTarget& target)
 bool AccessoryEffectRunner::ResolveTarget(int32_t targetSide, AccessoryTarget& target) const
 {
     SideObjects side;
-    if (!FindSideObjects(IsFirstSide(), targetSide, side))
+    if (!FindSideObjects(m_Figure, targetSide, side))
         return false;
     HoldSide(side, target);
     return true;
@@ -386,7 +388,7 @@ void AccessoryEffectRunner::ExecuteEffect(const Ref<AccessoryEffect>& effect, bo
     if (effect == nullptr)
         return;
     SideObjects side;
-    if (!FindSideObjects(IsFirstSide(), effect->TargetSide, side))
+    if (!FindSideObjects(m_Figure, effect->TargetSide, side))
         return;
     // The override is looked up before anything else runs, while the side read above holds.
     AccessoryEffect* record = effect.Get();
