@@ -1,7 +1,10 @@
 #include "ScriptApi/MeshBuilding/Core/EditableMesh.h"
 
+#include <cstdint>
 #include <string>
 
+#include "Platform/ScriptRuntime/InternalCalls.h"
+#include "Platform/ScriptRuntime/ScriptInterlockedEvent.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/CoreModule/ComponentAttributes.h"
 #include "ScriptApi/CoreModule/Debug.h"
@@ -9,6 +12,42 @@
 
 namespace Nuvro::MeshBuilding
 {
+namespace
+{
+// One record per start of the script runtime. Records of earlier starts stay chained and
+// untouched: their handlers' targets went with that start.
+struct DestroyMeshSubscribers
+{
+    uint64_t generation = 0;
+    ScriptRuntime::InterlockedEvent<ScriptRuntime::Ref<EditableMesh>> handlers;
+    DestroyMeshSubscribers* retired = nullptr;
+};
+DestroyMeshSubscribers* s_DestroyMeshSubscribers = nullptr;
+} // namespace
+
+ScriptRuntime::InterlockedEvent<ScriptRuntime::Ref<EditableMesh>>& EditableMesh::destroyMeshHandler()
+{
+    const uint64_t generation = ScriptRuntime::RuntimeGeneration();
+    if (s_DestroyMeshSubscribers == nullptr || s_DestroyMeshSubscribers->generation != generation)
+    {
+        auto* fresh = new DestroyMeshSubscribers();
+        fresh->generation = generation;
+        fresh->retired = s_DestroyMeshSubscribers;
+        s_DestroyMeshSubscribers = fresh;
+    }
+    return s_DestroyMeshSubscribers->handlers;
+}
+
+void EditableMesh::add_destroyMeshHandler(const DestroyMeshHandler& handler)
+{
+    destroyMeshHandler().Add(handler);
+}
+
+void EditableMesh::remove_destroyMeshHandler(const DestroyMeshHandler& handler)
+{
+    destroyMeshHandler().Remove(handler);
+}
+
 ArrayRef<NuvroEngine::Color> EditableMesh::WhiteColors(int32_t count)
 {
     ArrayRef<NuvroEngine::Color> colors = ScriptRuntime::NewArray<NuvroEngine::Color>(count);
@@ -179,6 +218,8 @@ NUVRO_SCRIPT_CLASS(Nuvro::MeshBuilding::EditableMesh, NuvroEngine::NovaBehaviour
     c.Field("m_SelectedFaceIndexes", &EditableMesh::m_SelectedFaceIndexes, ScriptRuntime::kFieldPrivate);
     c.Field("m_SelectedEdges", &EditableMesh::m_SelectedEdges, ScriptRuntime::kFieldPrivate);
     c.Field("m_SelectedTriangles", &EditableMesh::m_SelectedTriangles, ScriptRuntime::kFieldPrivate);
+    c.Method("add_destroyMeshHandler", &EditableMesh::add_destroyMeshHandler);
+    c.Method("remove_destroyMeshHandler", &EditableMesh::remove_destroyMeshHandler);
     c.Method("SetFaces", &EditableMesh::SetFaces);
     c.Method("SetColors", &EditableMesh::SetColors);
     c.Method("SetTangents", &EditableMesh::SetTangents);

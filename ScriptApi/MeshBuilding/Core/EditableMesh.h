@@ -9,11 +9,18 @@
 
 #include "Platform/ScriptRuntime/ScriptCollections.h"
 #include "Platform/ScriptRuntime/ScriptCorlib.h"
+#include "Platform/ScriptRuntime/ScriptDelegate.h"
 #include "ScriptApi/CoreModule/MathValueTypes.h"
 #include "ScriptApi/CoreModule/Mesh.h"
 #include "ScriptApi/CoreModule/NovaBehaviour.h"
 #include "ScriptApi/MeshBuilding/Core/EditableFace.h"
 #include "ScriptApi/MeshBuilding/Core/SharedVertexGroup.h"
+
+namespace ScriptRuntime
+{
+template<typename... A>
+class InterlockedEvent;
+}
 
 namespace Nuvro::MeshBuilding
 {
@@ -56,6 +63,13 @@ public:
     static constexpr int32_t kRefreshTangents = 8;
     static constexpr int32_t kRefreshCollisions = 16;
     static constexpr int32_t kRefreshAll = 255;
+
+    // Subscribers kept for whoever owns the meshes: the package itself never raises it
+    // (destroying the component leaves its engine mesh and calls nobody).
+    using DestroyMeshHandler = ScriptRuntime::Delegate<void(ScriptRuntime::Ref<EditableMesh>)>;
+    static void add_destroyMeshHandler(const DestroyMeshHandler& handler);
+    static void remove_destroyMeshHandler(const DestroyMeshHandler& handler);
+    static ScriptRuntime::InterlockedEvent<ScriptRuntime::Ref<EditableMesh>>& destroyMeshHandler();
 
     // ---- factories: a new object at the origin with an editable mesh, rebuilt ----
     static ScriptRuntime::Ref<EditableMesh> CreateWithPositionsFaces(const ArrayRef<Vector3>& positions, const FaceArray& faces);

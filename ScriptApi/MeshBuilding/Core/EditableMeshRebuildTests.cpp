@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "Platform/ScriptRuntime/ScriptExceptionTestSupport.h"
+#include "Platform/ScriptRuntime/ScriptInterlockedEvent.h"
 #include "ScriptApi/CoreModule/GameObject.h"
 #include "ScriptApi/CoreModule/Renderer.h"
 #include "ScriptApi/MeshBuilding/Core/EditableMeshEngineTestSupport.h"
+#include "ScriptApi/MeshBuilding/Geometry/VertexRecord.h"
 
 namespace
 {
@@ -192,6 +194,84 @@ TEST_F(MeshBuildingRebuildTest, MeshStateReadsTheOwnerFromTheMeshName)
     ASSERT_FALSE(Script::Object::op_Equality(made->mesh().Get(), nullptr));
     m_Meshes.push_back(made->mesh());
     EXPECT_EQ(3, made->MeshState());
+
+    // A rebuild that fails is logged as an error with its own text, and the state is 0.
+    Script::Object::DestroyImmediate(made->mesh().Get());
+    made->set_positions(nullptr);
+    m_Log.clear();
+    EXPECT_EQ(0, made->MeshState());
+    ASSERT_EQ(1u, m_Log.size());
+    EXPECT_EQ(0u, m_Log[0].find("0: Rebuilding the editable mesh failed: ")) << m_Log[0];
+    EXPECT_LT(std::string("0: Rebuilding the editable mesh failed: ").size(), m_Log[0].size()) << "the error's own text follows";
+}
+
+TEST_F(MeshBuildingRebuildTest, ArrayAndRecordFactoriesStoreTheirInputsAndRebuild)
+{
+    // Arrays: positions and UVs kept as given, colours of another length white, groups from
+    // the positions when none are given, no UV groups.
+    ArrayRef<Vector3> positions = Square(0);
+    ArrayRef<Vector2> uvs = ScriptRuntime::NewArray<Vector2>(4);
+    Ref<EditableMesh> fromArrays = Keep(EditableMesh::CreateWithArrays(positions, uvs, ScriptRuntime::NewArray<Color>(2), Faces({{0, 1, 2, 1, 3, 2}}), nullptr, nullptr));
+    EXPECT_EQ(positions.Get(), fromArrays->positions().Get());
+    EXPECT_EQ(4, fromArrays->colors()->Length());
+    EXPECT_EQ((std::vector<float>{1, 1, 1, 1}), ChannelsOf((*fromArrays->colors().Get())[3]));
+    EXPECT_EQ(4, fromArrays->sharedVertexGroups()->Length());
+    EXPECT_EQ(0, fromArrays->sharedUVGroups()->Length());
+    EXPECT_EQ(4, fromArrays->mesh()->normals()->Length()) << "rebuilt and refreshed";
+    EXPECT_EQ(0, fromArrays->GetComponent<MeshRole>()->role());
+    // Given groups are stored as they are.
+    GroupArray groups = SharedVertexGroup::FromPositions(Square(0));
+    GroupArray uvGroups = ScriptRuntime::NewArray<Ref<SharedVertexGroup>>(1);
+    (*uvGroups.Get())[0] = SharedVertexGroup::New(Ints({0, 1}));
+    Ref<EditableMesh> grouped = Keep(EditableMesh::CreateWithArrays(Square(0), ScriptRuntime::NewArray<Vector2>(4), ScriptRuntime::NewArray<Color>(4),
+                                                                    Faces({{0, 1, 2, 1, 3, 2}}), groups, uvGroups));
+    EXPECT_EQ(groups.Get(), grouped->sharedVertexGroups().Get());
+    EXPECT_EQ(uvGroups.Get(), grouped->sharedUVGroups().Get());
+
+    // Records: their colours and UV channel 2 are kept, their normals and tangents are not.
+    EditableMesh::VertexList records = ScriptRuntime::New<System::Collections::Generic::List<Ref<VertexRecord>>>();
+    for (const Vector3& position : *Square(1).Get())
+    {
+        Ref<VertexRecord> record = VertexRecord::New(true);
+        record->position = position;
+        record->color = Color{0, 0, 1, 1};
+        record->normal = Vector3{1, 0, 0};
+        record->tangent = Vector4{0, 1, 0, 1};
+        record->uvChannel2 = Vector4{position.x, position.y, 7, 8};
+        records->Add(record);
+    }
+    Ref<EditableMesh> fromRecords = Keep(EditableMesh::CreateWithVertices(records, Faces({{0, 1, 2, 1, 3, 2}}), nullptr, nullptr));
+    EXPECT_EQ((Vector3{1, 1, 1}), (*fromRecords->positions().Get())[3]);
+    EXPECT_EQ((std::vector<float>{0, 0, 1, 1}), ChannelsOf((*fromRecords->colors().Get())[0]));
+    ASSERT_TRUE(fromRecords->hasUVChannel2());
+    EXPECT_EQ(8.0f, (*fromRecords->uvChannel2().Get())[2].w);
+    EXPECT_EQ(nullptr, fromRecords->tangents().Get());
+    EXPECT_EQ((Vector3{0, 0, 1}), (*fromRecords->mesh()->normals().Get())[0]) << "normals come from the faces, not the records";
+    EXPECT_EQ(4, fromRecords->sharedVertexGroups()->Length());
+    EXPECT_EQ(0, fromRecords->GetComponent<MeshRole>()->role());
+}
+
+int s_DestroyMeshCalls = 0;
+void CountDestroyMesh(Ref<EditableMesh>)
+{
+    ++s_DestroyMeshCalls;
+}
+
+TEST_F(MeshBuildingRebuildTest, DestroyingTheComponentKeepsItsMeshAndRaisesNothing)
+{
+    s_DestroyMeshCalls = 0;
+    const EditableMesh::DestroyMeshHandler handler(&CountDestroyMesh);
+    EditableMesh::add_destroyMeshHandler(handler);
+    EXPECT_EQ(1u, EditableMesh::destroyMeshHandler().Count());
+    Ref<EditableMesh> made = Keep(EditableMesh::CreateWithPositionsFaces(Square(0), Faces({{0, 1, 2, 1, 3, 2}})));
+    Ref<Script::Mesh> mesh = made->mesh();
+    m_Meshes.push_back(mesh);
+    Script::Object::DestroyImmediate(made.Get());
+    EXPECT_TRUE(Script::Object::op_Equality(made.Get(), nullptr));
+    EXPECT_FALSE(Script::Object::op_Equality(mesh.Get(), nullptr)) << "the engine mesh stays";
+    EXPECT_EQ(0, s_DestroyMeshCalls);
+    EditableMesh::remove_destroyMeshHandler(handler);
+    EXPECT_EQ(0u, EditableMesh::destroyMeshHandler().Count());
 }
 
 TEST_F(MeshBuildingRebuildTest, WakeRebuildsOnlyAMeshWithoutUsableNormals)

@@ -101,5 +101,22 @@ TEST_F(MeshBuildingMeshUtilityTest, ChannelLookupFallsBackToTheSharedMesh)
     editable.SetMesh(mesh);
     EXPECT_EQ(3, (MeshUtility::GetMeshChannel<ArrayRef<Vector3>>(holder, vertices)->Length()));
     EXPECT_EQ(nullptr, (MeshUtility::GetMeshChannel<ArrayRef<Vector3>>(holder, normals).Get())) << "no channel of the vertex count";
+
+    // The renderer's additional streams come first while they have one entry per vertex.
+    ::MeshRenderer* renderer = Add<::MeshRenderer>(static_cast<GameObject*>(holder.GetCachedPointer()));
+    Script::Mesh* streams = NewMesh();
+    streams->set_normals(Positions({{0, 1, 0}, {0, 1, 0}, {0, 1, 0}}));
+    renderer->SetAdditionalVertexStreams(static_cast<::Mesh*>(streams->GetCachedPointer()));
+    ArrayRef<Vector3> fromStreams = MeshUtility::GetMeshChannel<ArrayRef<Vector3>>(holder, normals);
+    ASSERT_NE(nullptr, fromStreams.Get());
+    EXPECT_EQ((Vector3{0, 1, 0}), (*fromStreams.Get())[2]);
+    Script::Mesh* longer = NewMesh();
+    longer->set_vertices(Positions({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}}));
+    longer->set_normals(Positions({{0, 0, 1}, {0, 0, 1}, {0, 0, 1}, {0, 0, 1}}));
+    renderer->SetAdditionalVertexStreams(static_cast<::Mesh*>(longer->GetCachedPointer()));
+    EXPECT_EQ(nullptr, (MeshUtility::GetMeshChannel<ArrayRef<Vector3>>(holder, normals).Get())) << "streams of another count: the shared mesh, which has none";
+    ArrayRef<Vector3> fromMesh = MeshUtility::GetMeshChannel<ArrayRef<Vector3>>(holder, vertices);
+    ASSERT_NE(nullptr, fromMesh.Get());
+    EXPECT_EQ((Vector3{0, 1, 0}), (*fromMesh.Get())[2]) << "the shared mesh's own vertices";
 }
 } // namespace

@@ -8,6 +8,7 @@
 #include "Platform/ScriptRuntime/ScriptExceptionTestSupport.h"
 #include "ScriptApi/MeshBuilding/Core/EditableMeshEngineTestSupport.h"
 #include "ScriptApi/MeshBuilding/Geometry/VertexPositionEditing.h"
+#include "ScriptApi/MeshBuilding/Geometry/VertexRecord.h"
 
 namespace
 {
@@ -92,5 +93,38 @@ TEST_F(MeshBuildingVertexEditingTest, LookupsAndFailures)
     Add<::MeshRenderer>(behaviour->GetGameObject());
     Ref<EditableMesh> added = AddScriptOn<EditableMesh>(behaviour->GetGameObject());
     EXPECT_EQ(added.Get(), points.editableMesh().Get());
+}
+
+TEST_F(MeshBuildingVertexEditingTest, SharedVertexValuesReplaceTheModelsArraysAndLeaveTheEngineMesh)
+{
+    // Two triangles that meet at (1, 0, 0): vertexes 1 and 3 share a position.
+    Ref<EditableMesh> mesh = Keep(EditableMesh::CreateWithPositionsFaces(Positions({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}),
+                                                                         OneFace({0, 1, 2, 3, 4, 5})));
+    int32_t shared = -1;
+    for (int32_t k = 0; k < mesh->sharedVertexGroups()->Length(); ++k)
+        if ((*mesh->sharedVertexGroups().Get())[k]->indexes()->Length() == 2 && (*(*mesh->sharedVertexGroups().Get())[k]->indexes().Get())[0] == 1)
+            shared = k;
+    ASSERT_GE(shared, 0);
+    ArrayRef<Vector3> before = mesh->positions();
+    ArrayRef<Script::Vector2> uvsBefore = mesh->uvs();
+    ASSERT_EQ("System.IndexOutOfRangeException", ScriptRuntime::ScriptExceptionRaisedBy([&] {
+        VertexPositionEditing::SetSharedVertexValues(*mesh.Get(), mesh->sharedVertexGroups()->Length(), VertexRecord::New(true));
+    }));
+    EXPECT_EQ(before.Get(), mesh->positions().Get()) << "a group outside the array changes nothing";
+
+    Ref<VertexRecord> record = VertexRecord::New(true);
+    record->position = Vector3{5, 5, 5};
+    record->color = Script::Color{1, 0, 0, 1};
+    record->uv = Script::Vector2{0.5f, 0.25f};
+    VertexPositionEditing::SetSharedVertexValues(*mesh.Get(), shared, record);
+    EXPECT_NE(before.Get(), mesh->positions().Get()) << "the arrays are replaced";
+    for (int32_t i = 0; i < 6; ++i)
+    {
+        const bool inGroup = i == 1 || i == 3;
+        EXPECT_EQ(inGroup ? (Vector3{5, 5, 5}) : (*before.Get())[i], (*mesh->positions().Get())[i]) << i;
+        EXPECT_EQ(inGroup ? 0.0f : 1.0f, (*mesh->colors().Get())[i].g) << i;
+        EXPECT_EQ(inGroup ? 0.25f : (*uvsBefore.Get())[i].y, (*mesh->uvs().Get())[i].y) << i;
+    }
+    EXPECT_EQ((Vector3{1, 0, 0}), (*mesh->mesh()->vertices().Get())[1]) << "the engine mesh is left alone";
 }
 } // namespace
