@@ -65,6 +65,16 @@ public:
     static bool SegmentsIntersect(Vector2 a0, Vector2 a1, Vector2 b0, Vector2 b1);
     static bool GetSegmentIntersection(Vector2 a0, Vector2 a1, Vector2 b0, Vector2 b1, Vector2* point);
     static bool RectIntersectsSegment(NuvroEngine::Rect rect, Vector2 p0, Vector2 p1);
+    // The distance from the point to the nearest point of the segment.
+    static float DistancePointLineSegment(Vector2 point, Vector2 start, Vector2 end);
+    static float DistancePointLineSegment(Vector3 point, Vector3 start, Vector3 end);
+    // Two-sided: on a hit the distance along the ray (beyond a tiny epsilon) and the point;
+    // a ray parallel to the triangle misses.
+    static bool RayIntersectsTriangle(const NuvroEngine::Ray& ray, Vector3 a, Vector3 b, Vector3 c, float* distance, Vector3* point);
+    // One-sided: only a triangle facing the ray (Cross(b - a, c - a) against the direction)
+    // counts; on a hit the distance, negative for a triangle behind the origin, and that cross
+    // product.
+    static bool RayIntersectsTriangleCulled(Vector3 origin, Vector3 direction, Vector3 a, Vector3 b, Vector3 c, float* distance, Vector3* normal);
     // Even-odd test against edges given as index pairs (consecutive points without indexes).
     static bool PointInPolygon(const ArrayRef<Vector2>& points, const ArrayRef<int32_t>& indexes, Vector2 point);
     // Even-odd test against edges given as point pairs, with ready bounds.
