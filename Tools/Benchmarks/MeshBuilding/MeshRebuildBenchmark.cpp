@@ -10,7 +10,8 @@
 //   RefreshColors   vs the same colour array written into the mesh (target 1.5x)
 //   RefreshUV of the plane's 676 one-face patches   vs the same projection and fit over
 //     the positions written plainly into one UV array and handed to the mesh; the
-//     allocations/pass counter counts the heap blocks one refresh takes (target none)
+//     allocations/pass counters count the heap blocks one refresh takes (target none) and
+//     the ones the mesh's own UV write takes
 //   CreateIcosphere at 3 and 4 subdivisions, destroyed again   vs the same subdivision
 //     over std::vector written into a new engine mesh with the engine's normals, tangents
 //     and bounds
@@ -258,6 +259,7 @@ void BM_PlainRefreshUV(benchmark::State& state)
         }
         mesh->set_uv(uvArray);
     }
+    state.counters["allocations/pass"] = AllocationsPerCall([&mesh, &uvArray] { mesh->set_uv(uvArray); });
 }
 
 void BM_PackageIcosphere(benchmark::State& state)
