@@ -169,6 +169,55 @@ ListRef<int32_t> KeyedEdgeList::AllIndexes(const ListRef<ScriptRuntime::Ref<Keye
     return EdgeUtility::AllIndexes(all);
 }
 
+// ---- keyed index lists ----
+
+ScriptRuntime::Ref<KeyedIndexList> KeyedIndexList::DistinctByGroup(const GroupArray& groups) const
+{
+    System::Collections::Generic::List<int32_t>& held = CoreUtilityDetail::Deref(indexes);
+    const std::vector<int32_t> vertexes(held.begin(), held.end());
+    return New(m_Key, SharedVertexGroup::FirstIndexOfEachGroup(groups, vertexes));
+}
+
+bool KeyedIndexList::Equals(const ScriptRuntime::Ref<KeyedIndexList>& other) const
+{
+    if (other.Get() == nullptr)
+        ScriptRuntime::ThrowNullReferenceException();
+    return m_Key.Get() == other->m_Key.Get();
+}
+
+bool KeyedIndexList::Equals(ScriptRuntime::Object* other) const
+{
+    KeyedIndexList* list = dynamic_cast<KeyedIndexList*>(other);
+    return list != nullptr && m_Key.Get() == list->m_Key.Get();
+}
+
+int32_t KeyedIndexList::GetHashCode() const
+{
+    return IdentityHash(m_Key.Get());
+}
+
+ScriptRuntime::Ref<System::String> KeyedIndexList::ToString() const
+{
+    std::string indexText;
+    if (indexes.Get() != nullptr)
+        for (int32_t index : *indexes.Get())
+            indexText += (indexText.empty() ? "" : ", ") + std::to_string(index);
+    return System::String::New(ObjectText(m_Key.Get()) + " indexes: " + indexText);
+}
+
+ListRef<int32_t> KeyedIndexList::AllIndexes(const ListRef<ScriptRuntime::Ref<KeyedIndexList>>& lists)
+{
+    ListRef<int32_t> all = ScriptRuntime::New<System::Collections::Generic::List<int32_t>>();
+    for (const ScriptRuntime::Ref<KeyedIndexList>& list : CoreUtilityDetail::Deref(lists))
+    {
+        if (list.Get() == nullptr)
+            ScriptRuntime::ThrowNullReferenceException();
+        for (int32_t index : CoreUtilityDetail::Deref(list->indexes))
+            all->Add(index);
+    }
+    return all;
+}
+
 // ---- edge operations across faces ----
 
 ArrayRef<EdgeRef> Edge::FirstVertexEdges(const ArrayRef<EdgeRef>& groupEdges, const GroupArray& groups)
@@ -471,6 +520,18 @@ NUVRO_SCRIPT_CLASS(Nuvro::MeshBuilding::KeyedEdgeList, ScriptRuntime::Object, "N
     c.Method("get_hasMultipleEdges", &KeyedEdgeList::hasMultipleEdges);
     c.Method("GetHashCode", &KeyedEdgeList::GetHashCode);
     c.Method("ToString", &KeyedEdgeList::ToString);
+}
+
+NUVRO_SCRIPT_CLASS(Nuvro::MeshBuilding::KeyedIndexList, ScriptRuntime::Object, "Nuvro.MeshBuilding.dll", "Nuvro.MeshBuilding", "KeyedIndexList")
+{
+    using Nuvro::MeshBuilding::KeyedIndexList;
+    c.Field("key", &KeyedIndexList::m_Key);
+    c.Field("indexes", &KeyedIndexList::indexes);
+    c.Method("get_hasMultipleIndexes", &KeyedIndexList::hasMultipleIndexes);
+    c.Method("DistinctByGroup", &KeyedIndexList::DistinctByGroup);
+    c.Method("GetHashCode", &KeyedIndexList::GetHashCode);
+    c.Method("ToString", &KeyedIndexList::ToString);
+    c.Method("AllIndexes", &KeyedIndexList::AllIndexes);
 }
 
 NUVRO_SCRIPT_CLASS(Nuvro::MeshBuilding::EdgeUtility, ScriptRuntime::Object, "Nuvro.MeshBuilding.dll", "Nuvro.MeshBuilding", "EdgeUtility")

@@ -79,4 +79,37 @@ public:
     ScriptRuntime::Ref<ScriptRuntime::Object> m_Key;
     ListRef<ScriptRuntime::Ref<Edge>> edges;
 };
+
+// A list of vertex indexes keyed by the object they belong to, compared by that object.
+class KeyedIndexList final : public ScriptRuntime::Object
+{
+public:
+    void ctor() {}
+    void ctor(ScriptRuntime::Ref<ScriptRuntime::Object> newKey, ListRef<int32_t> newIndexes)
+    {
+        m_Key = std::move(newKey);
+        indexes = std::move(newIndexes);
+    }
+    static ScriptRuntime::Ref<KeyedIndexList> New(ScriptRuntime::Ref<ScriptRuntime::Object> key, ListRef<int32_t> indexes)
+    {
+        return ScriptRuntime::New<KeyedIndexList>(std::move(key), std::move(indexes));
+    }
+
+    const ScriptRuntime::Ref<ScriptRuntime::Object>& key() const { return m_Key; }
+    bool hasMultipleIndexes() const { return indexes.Get() != nullptr && indexes->Count() > 1; }
+    // The same key and the first vertex of each distinct group the indexes touch.
+    ScriptRuntime::Ref<KeyedIndexList> DistinctByGroup(const GroupArray& groups) const;
+    // The same key object; a missing other raises a null-reference error.
+    bool Equals(const ScriptRuntime::Ref<KeyedIndexList>& other) const;
+    bool Equals(ScriptRuntime::Object* other) const;
+    // The key's identity, so lists equal by their key hash alike.
+    int32_t GetHashCode() const;
+    ScriptRuntime::Ref<System::String> ToString() const;
+
+    // The indexes of every entry, entry by entry.
+    static ListRef<int32_t> AllIndexes(const ListRef<ScriptRuntime::Ref<KeyedIndexList>>& lists);
+
+    ScriptRuntime::Ref<ScriptRuntime::Object> m_Key;
+    ListRef<int32_t> indexes;
+};
 } // namespace Nuvro::MeshBuilding
