@@ -522,4 +522,28 @@ std::string LocalizationService::FormatGeneral(double value)
     std::snprintf(fallback, sizeof(fallback), "%.7g", value);
     return fallback;
 }
+
+std::string LocalizationService::FormatInteger(int64_t value)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    const std::string locale = Host().CultureLocale();
+    const std::unique_ptr<UNumberFormat, decltype(&unum_close)> format(unum_open(UNUM_DECIMAL, nullptr, 0, locale.c_str(), nullptr, &status),
+                                                                        &unum_close);
+    if (U_SUCCESS(status))
+    {
+        unum_setAttribute(format.get(), UNUM_GROUPING_USED, 0);
+        unum_setAttribute(format.get(), UNUM_MAX_FRACTION_DIGITS, 0);
+        UChar text[64];
+        const int32_t length = unum_formatInt64(format.get(), value, text, 64, nullptr, &status);
+        if (U_SUCCESS(status) && length < 64)
+        {
+            char utf8[256];
+            int32_t written = 0;
+            u_strToUTF8(utf8, sizeof(utf8), &written, text, length, &status);
+            if (U_SUCCESS(status))
+                return std::string(utf8, static_cast<size_t>(written));
+        }
+    }
+    return std::to_string(value);
+}
 } // namespace Game::Core

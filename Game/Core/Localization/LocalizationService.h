@@ -72,6 +72,9 @@ public:
     // significant digits, no trailing zeros or digit grouping, the culture's decimal
     // separator and signs ("1" for 1.0, "2,5" for 2.5 where the comma separates).
     static std::string FormatGeneral(double value);
+    // The whole number as the current culture writes it: every digit, no grouping, the
+    // culture's minus sign.
+    static std::string FormatInteger(int64_t value);
 
     // The host the service reaches the engine through (the engine's by default); setting
     // one forgets all state, so that the next use initialises again. Null restores the

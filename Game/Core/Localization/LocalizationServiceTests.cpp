@@ -122,6 +122,25 @@ TEST(LocalizationNumbers, TheGeneralFormFollowsTheCultureWithUpToSevenSignifican
     }
 }
 
+TEST(LocalizationNumbers, WholeNumbersKeepEveryDigitWithoutGroupingInTheCulturesSigns)
+{
+    struct Case
+    {
+        const char* locale;
+        int64_t value;
+        const char* text;
+    };
+    TestLocalizationHost host;
+    host.Install();
+    for (const Case c : {Case{"en_GB", 0, "0"}, Case{"en_GB", -15, "-15"}, Case{"de_DE", 1234567890, "1234567890"},
+                         Case{"en_GB", -9223372036854775807LL, "-9223372036854775807"}, Case{"sv_SE", -15, "\xE2\x88\x92" "15"}})
+    {
+        SCOPED_TRACE(std::string(c.locale) + " " + std::to_string(c.value));
+        host.m_CultureLocale = c.locale;
+        EXPECT_EQ(c.text, LocalizationService::FormatInteger(c.value));
+    }
+}
+
 TEST(LocalizationLanguageChoice, WithNothingAvailableThePlayerPausesAndNoTextExists)
 {
     TestLocalizationHost host;
