@@ -7,10 +7,17 @@
 // once, its conversation shown; a tap inside a zone puts the marker on the ground point, a
 // second tap within the marker's 0.4 s is dropped, and a tap outside every zone goes to
 // the nearest lasting node; back in the close view, pad A beside the start node sends the
-// avatar to its destination. Every wait has a frame budget.
+// avatar to its destination. The daily mission's button on the map's head-up display,
+// tapped, opens the pop-up with the day's mission; while it shows a tap on the map sends
+// the avatar nowhere, and its close button's tap gives the map its taps back. Every wait
+// has a frame budget.
 
 #include "Classes/TimelineMapSceneTestFixture.h"
 #include "Game/Map/MapStoryLink.h"
+#include "Game/Missions/Daily/DailyMissionPopup.h"
+#include "Game/Missions/MissionRecords.h"
+#include "Game/Toolkits/Sprite2D/ToolkitComponents.h"
+#include "ScriptApi/CoreModule/Resources.h"
 
 namespace
 {
@@ -95,6 +102,74 @@ TEST_F(TimelineMapSceneTest, TheMapStartsItsOverviewTapsMoveTheMarkerOnceInEachR
     EXPECT_EQ(4.0f, avatar.z);
     EXPECT_TRUE(GameContext::HasReturnPosition());
     EXPECT_EQ(0.0f, GameContext::ReturnPosition().x) << "the start node it left";
+    EXPECT_EQ(0, log.CountOfType(kLogTypeException));
+}
+
+TEST_F(TimelineMapSceneTest, TheDailyButtonOpensThePopupWhichHoldsTheMapsTapsUntilItsCloseButtonIsTapped)
+{
+    using Game::Missions::Daily::DailyMissionButton;
+    using Game::Missions::Daily::DailyMissionPopup;
+    constexpr float kPixelsPerPoint = 3.0f;
+    const auto tapAt = [](double time, Vector3 pixel) {
+        return MapTap{time, static_cast<int>(pixel.x / kPixelsPerPoint), static_cast<int>((float(kMapScreenPixelsHigh) - pixel.y) / kPixelsPerPoint)};
+    };
+    LogCapture log;
+    // A player who has seen the introduction, with today's mission drawn.
+    Game::Figures::SaveSystem::SetInt(GameContext::kIntroSeenKey, 1);
+    Ref<Game::Missions::DailyMission> today = ScriptRuntime::New<Game::Missions::DailyMission>();
+    today->Id = Game::Missions::DailyMission::kFirstId + 1;
+    today->Kind = 2;
+    today->Difficulty = 2;
+    today->CoinReward = 75;
+    Game::Figures::PlayerData::Instance()->SetCurrentDailyMission(today);
+    NuvroEngine::SceneManagement::SceneManager::LoadScene(System::String::New(GameContext::kMapSceneName));
+    ASSERT_TRUE(FramesUntil([] { return GameContext::Instance() != nullptr && GameContext::Instance()->get_ZoneTracking(); })) << "the map's start ends";
+    Ref<GameContext> map = GameContext::Instance();
+    Ref<Game::Map::GameHud> hud = Game::Map::GameHud::Instance();
+    ASSERT_NE(nullptr, hud.Get());
+    Ref<NuvroEngine::Transform> buttonPlace = hud->transform()->Find(System::String::New("DailyMissionButton"));
+    ASSERT_NE(nullptr, buttonPlace.Get()) << "the display carries the daily button";
+    Ref<DailyMissionButton> button = buttonPlace->gameObject()->GetComponent<DailyMissionButton>();
+    ASSERT_NE(nullptr, button.Get());
+    EXPECT_TRUE(button->badge->activeSelf()) << "a fresh mission waits";
+    const Vector3 buttonPixel = hud->hudCamera->WorldToScreenPoint(buttonPlace->position());
+    ASSERT_GT(buttonPixel.x, 0.0f);
+    ASSERT_LT(buttonPixel.x, float(kMapScreenPixelsWide));
+    ASSERT_GT(buttonPixel.y, 0.0f);
+    ASSERT_LT(buttonPixel.y, float(kMapScreenPixelsHigh));
+
+    const Vector3 resting = map->PathFinder->transform()->position();
+    Ref<DailyMissionPopup> popup;
+    const auto shown = [&popup] {
+        if (Ref<DailyMissionPopup> found = NuvroEngine::Object::FindObjectOfType<DailyMissionPopup>(); found != nullptr)
+            popup = found;
+        return popup != nullptr && popup->gameObject()->activeInHierarchy();
+    };
+    // The pop-up's close button takes touches on its square of the screen.
+    Ref<NuvroEngine::GameObject> prefab = NuvroEngine::Resources::Load<NuvroEngine::GameObject>(System::String::New(DailyMissionPopup::kPrefabPath));
+    ASSERT_NE(nullptr, prefab.Get());
+    Ref<DailyMissionPopup> looks = prefab->GetComponent<DailyMissionPopup>();
+    ASSERT_NE(nullptr, looks.Get());
+    const NuvroEngine::Vector2 closeCorner = looks->closeButton->m_HitCorner, closeSize = looks->closeButton->m_HitSize;
+    const Vector3 closePixel{closeCorner.x + 0.5f * closeSize.x, closeCorner.y + 0.5f * closeSize.y, 0.0f};
+    Play(MapTimelineOf({tapAt(0.3, buttonPixel), {1.0, 300, 600}, tapAt(1.6, closePixel), {2.3, 300, 600}}));
+
+    ASSERT_TRUE(FramesUntilTime(0.5));
+    ASSERT_TRUE(shown()) << "the button's tap opens the pop-up";
+    EXPECT_EQ(today.Get(), popup->get_Mission().Get());
+    EXPECT_EQ(std::vector<bool>({true, true, false}), (std::vector<bool>{popup->starA->gameObject()->activeSelf(), popup->starB->gameObject()->activeSelf(),
+                                                                        popup->starC->gameObject()->activeSelf()}))
+        << "difficulty 2";
+    EXPECT_FALSE(map->PathFinder->AcceptsInput());
+    ASSERT_TRUE(FramesUntilTime(1.4));
+    EXPECT_TRUE(resting.x == map->PathFinder->transform()->position().x && resting.z == map->PathFinder->transform()->position().z)
+        << "the map takes no tap while the pop-up shows";
+    ASSERT_TRUE(FramesUntilTime(1.9));
+    EXPECT_FALSE(popup->gameObject()->activeInHierarchy()) << "the close button's tap closes it";
+    EXPECT_TRUE(map->PathFinder->AcceptsInput());
+    ASSERT_TRUE(FramesUntilTime(2.8));
+    EXPECT_FALSE(resting.x == map->PathFinder->transform()->position().x && resting.z == map->PathFinder->transform()->position().z)
+        << "the map takes taps again";
     EXPECT_EQ(0, log.CountOfType(kLogTypeException));
 }
 } // namespace

@@ -932,7 +932,8 @@ void WriteDistrictMapScene(GameContentWriter& writer)
         placeBody->transform()->set_localScale({kPlaceWidth, kPlaceHeight, kPlaceWidth});
     }
 
-    if (!WriteDistrictHud(writer, root) || !AddMapGameHud(writer, root, camera, look.block, look.node, name) || !WriteSceneRewardScreen(writer, root, name))
+    if (!WriteDistrictHud(writer, root) || !AddMapGameHud(writer, root, camera, look.block, look.node, name) || !WriteSceneRewardScreen(writer, root, name) ||
+        !WriteMapDailyMissionButton(writer, root, look.block, look.node, name))
         return;
     if (!AddTutorialOverlay(writer, root, name))
         return;

@@ -25,18 +25,27 @@
 // with its animator (whose clip starts the fill, then hands a level-up on) and the relay of
 // the clip's events, its pictures, the type icon of its own collection, the bar, the labels
 // and the level-up effect.
+// The daily mission's pop-up prefab: the pop-up on the root with its pictures, labels,
+// stars and finished marker, and its three buttons taking touches on their squares of the
+// screen (close at the top right, accept at the bottom, the reward panel's beside it). On a
+// district map, the daily mission's button on the head-up display: a square of the
+// display's buttons' look in the top right corner, taking touches through the display's
+// camera, with its badge above its corner.
 
 #include <algorithm>
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Game/App/AssetRegistry.h"
 #include "Game/Missions/Achievements/AchievementBanner.h"
+#include "Game/Map/GameHud.h"
 #include "Game/Missions/Achievements/AchievementConfig.h"
 #include "Game/Missions/Daily/DailyMissionConfig.h"
 #include "Game/Missions/Daily/DailyMissionManager.h"
+#include "Game/Missions/Daily/DailyMissionPopup.h"
 #include "Game/Missions/Rewards/PackCard.h"
 #include "Game/Missions/Rewards/RewardPackScreen.h"
 #include "Game/Missions/Rewards/RewardPopup.h"
@@ -696,8 +705,107 @@ bool WriteSceneRewardScreen(GameContentWriter& writer, const ScriptRuntime::Ref<
     return MissionsRewardPrefabs::WriteRewardScreen(writer, sceneRoot, sceneName);
 }
 
+namespace MissionsDailyParts
+{
+using Game::Missions::Daily::DailyMissionPopup;
+
+// The pop-up's buttons on the device's screen, in pixels from its bottom left corner.
+constexpr NuvroEngine::Vector2 kCloseCorner{900.0f, 1900.0f};
+constexpr NuvroEngine::Vector2 kCloseSize{150.0f, 150.0f};
+constexpr NuvroEngine::Vector2 kAcceptCorner{420.0f, 700.0f};
+constexpr NuvroEngine::Vector2 kAcceptSize{285.0f, 120.0f};
+constexpr NuvroEngine::Vector2 kRewardPanelCorner{120.0f, 700.0f};
+constexpr NuvroEngine::Vector2 kRewardPanelSize{200.0f, 120.0f};
+// The button in the display's world (half its height is 400 units, about 185 either side
+// of the middle on a portrait phone), clear of the row of buttons at the bottom.
+constexpr NuvroEngine::Vector3 kButtonPlace{140.0f, 320.0f, 0.0f};
+constexpr float kButtonSide = 60.0f;
+constexpr float kBadgeSide = 20.0f;
+constexpr float kFaceDepth = 1.0f;
+
+void WritePopupPrefab(GameContentWriter& writer)
+{
+    const std::string path = DailyMissionPopup::kPrefabPath;
+    Ref<GameObject> root = writer.NewPrefab(path);
+    Ref<DailyMissionPopup> popup = root != nullptr ? root->AddComponent<DailyMissionPopup>() : nullptr;
+    if (popup == nullptr)
+        return writer.Fail("the prefab " + path + " lacks its pop-up");
+    using Sprite2DToolkit::SpriteComponent;
+    using Sprite2DToolkit::TextMeshComponent;
+    const std::pair<Ref<SpriteComponent>*, const char*> sprites[] = {
+        {&popup->frameSprite, "Frame"},     {&popup->kindSprite, "Kind"},       {&popup->decorSpriteA, "DecorA"},   {&popup->decorSpriteB, "DecorB"},
+        {&popup->sideSprite, "Side"},       {&popup->backSprite, "Back"},       {&popup->panelSpriteA, "PanelA"},   {&popup->panelSpriteB, "PanelB"},
+        {&popup->panelSpriteC, "PanelC"},   {&popup->ribbonSpriteA, "RibbonA"}, {&popup->ribbonSpriteB, "RibbonB"}, {&popup->starA, "StarA"},
+        {&popup->starB, "StarB"},           {&popup->starC, "StarC"}};
+    const std::pair<Ref<TextMeshComponent>*, const char*> labels[] = {
+        {&popup->headerLabel, "Header"},   {&popup->titleLabel, "Title"},           {&popup->descriptionLabel, "Description"}, {&popup->rewardLabel, "Reward"},
+        {&popup->rewardCaption, "RewardCaption"}, {&popup->timeCaption, "TimeCaption"}, {&popup->countdownLabel, "Countdown"}};
+    for (const auto& [field, name] : sprites)
+        if ((*field = MissionsRewardPrefabs::NewPart<SpriteComponent>(root, name)) == nullptr)
+            return writer.Fail("the prefab " + path + " lacks its " + name);
+    for (const auto& [field, name] : labels)
+        if ((*field = MissionsRewardPrefabs::NewPart<TextMeshComponent>(root, name)) == nullptr)
+            return writer.Fail("the prefab " + path + " lacks its " + name);
+    popup->finishedMarker = GameContentWriter::NewChild(root, "Finished");
+    popup->closeButton = MissionsRewardPrefabs::NewTouch(root, "Close", kCloseCorner, kCloseSize);
+    popup->acceptButton = MissionsRewardPrefabs::NewTouch(root, "Accept", kAcceptCorner, kAcceptSize);
+    popup->rewardPanelButton = MissionsRewardPrefabs::NewTouch(root, "RewardPanel", kRewardPanelCorner, kRewardPanelSize);
+    if (popup->finishedMarker == nullptr || popup->closeButton == nullptr || popup->acceptButton == nullptr || popup->rewardPanelButton == nullptr)
+        writer.Fail("the prefab " + path + " lacks a button");
+}
+
+// A square face of the block mesh on the layer, of the side given, under the object.
+bool AddFace(const Ref<GameObject>& object, const char* name, int32_t layer, float side, const Ref<NuvroEngine::Mesh>& block,
+             const Ref<NuvroEngine::Material>& material)
+{
+    Ref<GameObject> face = GameContentWriter::NewChild(object, name);
+    if (face == nullptr)
+        return false;
+    face->set_layer(layer);
+    face->transform()->set_localScale(NuvroEngine::Vector3{side, side, kFaceDepth});
+    return ContentLook::DrawAsBlock(face, block, material);
+}
+} // namespace MissionsDailyParts
+
+bool WriteMapDailyMissionButton(GameContentWriter& writer, const Ref<GameObject>& sceneRoot, const Ref<NuvroEngine::Mesh>& block,
+                                const Ref<NuvroEngine::Material>& material, const std::string& sceneName)
+{
+    using namespace MissionsDailyParts;
+    const auto fail = [&writer, &sceneName](const std::string& what) {
+        writer.Fail("the scene " + sceneName + "'s daily mission button lacks " + what);
+        return false;
+    };
+    const Ref<NuvroEngine::Transform> hudPlace = sceneRoot->transform()->Find(System::String::New("GameHud"));
+    const Ref<Game::Map::GameHud> hud = hudPlace != nullptr ? hudPlace->gameObject()->GetComponent<Game::Map::GameHud>() : nullptr;
+    if (hud == nullptr || hud->hudCamera == nullptr)
+        return fail("the head-up display it stands on");
+    const int32_t uiLayer = writer.LayerNumber("UI");
+    if (uiLayer < 0)
+        return false;
+    Ref<GameObject> object = GameContentWriter::NewChild(hud->gameObject(), "DailyMissionButton");
+    object->set_layer(uiLayer);
+    object->transform()->set_localPosition(kButtonPlace);
+    Ref<Game::Missions::Daily::DailyMissionButton> button = object->AddComponent<Game::Missions::Daily::DailyMissionButton>();
+    Ref<Sprite2DToolkit::UIItemComponent> item = object->AddComponent<Sprite2DToolkit::UIItemComponent>();
+    if (button == nullptr || item == nullptr || !AddFace(object, "Face", uiLayer, kButtonSide, block, material))
+        return fail("its behaviour or its face");
+    item->m_HitCamera = hud->hudCamera;
+    item->m_HitCorner = NuvroEngine::Vector2{-0.5f * kButtonSide, -0.5f * kButtonSide};
+    item->m_HitSize = NuvroEngine::Vector2{kButtonSide, kButtonSide};
+    item->m_MessageTarget = object;
+    item->m_ClickMethod = System::String::New("Open");
+    button->badge = GameContentWriter::NewChild(object, "Badge");
+    if (button->badge == nullptr || !AddFace(button->badge, "Face", uiLayer, kBadgeSide, block, material))
+        return fail("its badge");
+    button->badge->set_layer(uiLayer);
+    button->badge->transform()->set_localPosition(NuvroEngine::Vector3{0.5f * kButtonSide, 0.5f * kButtonSide, -kFaceDepth});
+    button->badge->SetActive(false);
+    return true;
+}
+
 void WriteMissionsContent(GameContentWriter& writer)
 {
+    MissionsDailyParts::WritePopupPrefab(writer);
     WriteDailyMissionConfig(writer);
     WriteAchievementConfig(writer);
     WriteAchievementBannerPrefab(writer);
