@@ -24,6 +24,7 @@
 #include "ScriptApi/CoreModule/GameObject.h"
 #include "ScriptApi/CoreModule/Input.h"
 #include "ScriptApi/CoreModule/Random.h"
+#include "ScriptApi/CoreModule/Resources.h"
 #include "ScriptApi/CoreModule/YieldInstructions.h"
 
 namespace Game::Missions
@@ -604,6 +605,23 @@ void RewardScreenBehaviour::FinishAndReload()
     }
     isShowing = false;
 }
+
+Ref<NuvroEngine::GameObject> RewardScreenBehaviour::get_Content()
+{
+    if (NuvroEngine::Object::op_Implicit(content.Get()))
+        return content;
+    content = nullptr;
+    Ref<NuvroEngine::GameObject> prefab = NuvroEngine::AsCast<NuvroEngine::GameObject>(NuvroEngine::Resources::Load(System::String::New(kContentPath)).Get());
+    if (prefab == nullptr)
+        return nullptr;
+    content = NuvroEngine::Object::Instantiate(prefab);
+    Ref<NuvroEngine::Transform> placed = content->transform();
+    placed->SetParent(contentParent, false);
+    placed->set_localPosition(NuvroEngine::Vector3{0.0f, 0.0f, 0.0f});
+    placed->set_localScale(NuvroEngine::Vector3{1.0f, 1.0f, 1.0f});
+    placed->set_localEulerAngles(NuvroEngine::Vector3{0.0f, 0.0f, 0.0f});
+    return content;
+}
 } // namespace Game::Missions
 
 NUVRO_SCRIPT_CLASS(Game::Missions::RewardEntry, ScriptRuntime::Object, "Game.Missions.dll", "Game.Missions", "RewardEntry")
@@ -648,7 +666,9 @@ NUVRO_SCRIPT_CLASS(Game::Missions::RewardScreenBehaviour, NuvroEngine::NovaBehav
     c.Field("variantPanel", &RewardScreenBehaviour::variantPanel);
     c.Field("currencyGroup", &RewardScreenBehaviour::currencyGroup);
     c.Field("currencyText", &RewardScreenBehaviour::currencyText);
+    c.Field("contentParent", &RewardScreenBehaviour::contentParent);
     c.Field("outsideMap", &RewardScreenBehaviour::outsideMap);
+    c.Field("content", &RewardScreenBehaviour::content, ScriptRuntime::kFieldPrivate | ScriptRuntime::kFieldNotSerialized);
     c.Field("isShowing", &RewardScreenBehaviour::isShowing, ScriptRuntime::kFieldPrivate | ScriptRuntime::kFieldNotSerialized);
     c.Field("pointerHeld", &RewardScreenBehaviour::pointerHeld, ScriptRuntime::kFieldPrivate | ScriptRuntime::kFieldNotSerialized);
     c.Field("waitingForRevealClose", &RewardScreenBehaviour::waitingForRevealClose, ScriptRuntime::kFieldPrivate | ScriptRuntime::kFieldNotSerialized);
@@ -673,4 +693,5 @@ NUVRO_SCRIPT_CLASS(Game::Missions::RewardScreenBehaviour, NuvroEngine::NovaBehav
     c.Method("FinishAndReload", &RewardScreenBehaviour::FinishAndReload);
     c.Method("HideAnimatorObject", &RewardScreenBehaviour::HideAnimatorObject);
     c.Method("HasPending", &RewardScreenBehaviour::HasPending);
+    c.Method("get_Content", &RewardScreenBehaviour::get_Content);
 }

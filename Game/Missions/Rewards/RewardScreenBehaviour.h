@@ -85,6 +85,7 @@ public:
     static constexpr const char* kMissingItemText = "RewardScreen: no item of the id ";
     static constexpr const char* kPendingText = "RewardScreen: entries still to show: ";
     static constexpr const char* kShownText = "RewardScreen: a reward was shown";
+    static constexpr const char* kContentPath = "RewardScreen/Content";
 
     void ctor();
     void Awake();
@@ -108,6 +109,10 @@ public:
     void FinishAndReload();
     void HideAnimatorObject();
     bool HasPending() const { return pending->Count() > 0; }
+    // The screen's content, made on first use from the prefab at kContentPath under the
+    // content parent (placed at its origin, unscaled and unturned), and made again once
+    // the copy has been destroyed. Null while the prefab is missing or not a game object.
+    ScriptRuntime::Ref<NuvroEngine::GameObject> get_Content();
 
     ScriptRuntime::IEnumerator RevealNext();
     ScriptRuntime::IEnumerator Close();
@@ -137,6 +142,8 @@ public:
     ScriptRuntime::Ref<NuvroEngine::GameObject> variantPanel;
     ScriptRuntime::Ref<NuvroEngine::GameObject> currencyGroup;
     ScriptRuntime::Ref<Sprite2DToolkit::TextMeshComponent> currencyText;
+    ScriptRuntime::Ref<NuvroEngine::Transform> contentParent;
+    ScriptRuntime::Ref<NuvroEngine::GameObject> content;
     bool isShowing;
     bool outsideMap;
     bool pointerHeld;

@@ -437,3 +437,56 @@ TEST_F(RewardScreenBehaviourTest, AShowWhileRewardsAreOnScreenJoinsTheQueue)
     EXPECT_FALSE(m_Screen->isShowing);
 }
 } // namespace
+
+// The content is made once from its prefab under the content parent, at the parent's
+// origin, unscaled and unturned whatever the prefab's own placement, and made again once
+// the copy has been destroyed; a missing prefab or a resource that is no game object
+// gives none and is looked up again next time.
+TEST_F(RewardScreenBehaviourTest, TheContentIsMadeOnceUnderItsParentAndAgainOnceDestroyed)
+{
+    RegisterQuaternionInternalCalls();
+    std::vector<std::string> loads;
+    ScriptRuntime::Object* resource = nullptr;
+    m_Fakes->Add<ScriptRuntime::Object*(ScriptRuntime::Object*, ScriptRuntime::Object*)>(
+               "NuvroEngine.Resources::Load",
+               [&](ScriptRuntime::Object* path, ScriptRuntime::Object*) -> ScriptRuntime::Object* {
+                   loads.push_back(static_cast<System::String*>(path)->ToUtf8());
+                   return resource;
+               })
+        .Static();
+    Ref<NuvroEngine::GameObject> parentObject = ScriptRuntime::New<NuvroEngine::GameObject>(System::String::New("content parent"));
+    Ref<NuvroEngine::Transform> parent = parentObject->transform();
+    parent->set_position(NuvroEngine::Vector3{7.0f, 8.0f, 9.0f});
+    m_Screen->contentParent = parent;
+
+    EXPECT_EQ(nullptr, m_Screen->get_Content().Get()) << "no prefab";
+    resource = m_Loadout.Get();
+    EXPECT_EQ(nullptr, m_Screen->get_Content().Get()) << "a resource that is no game object";
+
+    Ref<NuvroEngine::GameObject> prefab = ScriptRuntime::New<NuvroEngine::GameObject>(System::String::New("content prefab"));
+    prefab->transform()->set_localPosition(NuvroEngine::Vector3{3.0f, 4.0f, 5.0f});
+    prefab->transform()->set_localScale(NuvroEngine::Vector3{2.0f, 2.0f, 2.0f});
+    prefab->transform()->set_localEulerAngles(NuvroEngine::Vector3{0.0f, 0.0f, 30.0f});
+    resource = prefab.Get();
+    Ref<NuvroEngine::GameObject> content = m_Screen->get_Content();
+    ASSERT_NE(nullptr, content.Get());
+    EXPECT_NE(prefab.Get(), content.Get()) << "a copy, not the prefab";
+    EXPECT_EQ(content.Get(), m_Screen->get_Content().Get());
+    EXPECT_EQ(3u, loads.size()) << "loaded once while the copy lives";
+    Ref<NuvroEngine::Transform> placed = content->transform();
+    EXPECT_EQ(parent.Get(), placed->parent().Get());
+    const NuvroEngine::Vector3 position = placed->localPosition();
+    const NuvroEngine::Vector3 scale = placed->localScale();
+    const NuvroEngine::Vector3 angles = placed->localEulerAngles();
+    EXPECT_EQ((std::vector<float>{0, 0, 0, 1, 1, 1, 0, 0, 0}),
+              (std::vector<float>{position.x, position.y, position.z, scale.x, scale.y, scale.z, angles.x, angles.y, angles.z}));
+
+    NuvroEngine::Object::DestroyImmediate(content.Get());
+    Ref<NuvroEngine::GameObject> again = m_Screen->get_Content();
+    ASSERT_NE(nullptr, again.Get());
+    EXPECT_NE(content.Get(), again.Get());
+    EXPECT_EQ(parent.Get(), again->transform()->parent().Get());
+    EXPECT_EQ((std::vector<std::string>(4, RewardScreenBehaviour::kContentPath)), loads);
+    NuvroEngine::Object::DestroyImmediate(parentObject.Get());
+    NuvroEngine::Object::DestroyImmediate(prefab.Get());
+}

@@ -389,6 +389,15 @@ NUVRO_SCRIPT_CLASS(Game::Story::MapOpponent, ScriptRuntime::Object, "Game.Story.
     c.Field("level", &MapOpponent::level);
 }
 
+NUVRO_SCRIPT_CLASS(Game::Story::OpponentData, ScriptRuntime::Object, "Game.Story.dll", "Game.Story", "OpponentData")
+{
+    using Game::Story::OpponentData;
+    c.Field("nameKey", &OpponentData::nameKey);
+    c.Field("defaultName", &OpponentData::defaultName);
+    c.Field("prefab", &OpponentData::prefab);
+    c.Field("values", &OpponentData::values);
+}
+
 NUVRO_SCRIPT_CLASS(Game::Story::MapBattleDefinition, ScriptRuntime::Object, "Game.Story.dll", "Game.Story", "MapBattleDefinition")
 {
     using Game::Story::MapBattleDefinition;
@@ -453,11 +462,15 @@ NUVRO_SCRIPT_CLASS(Game::Story::MapCharacter, Game::Story::MapStoryObject, "Game
     c.Field("key", &MapCharacter::key);
     c.Field("placementTarget", &MapCharacter::placementTarget);
     c.Field("definition", &MapCharacter::definition);
+    c.Field("opponentData", &MapCharacter::opponentData);
+    c.Field("dialogueData", &MapCharacter::dialogueData);
     c.Field("touchable", &MapCharacter::touchable);
     c.Field("tapCollider", &MapCharacter::tapCollider);
     c.Field("model", &MapCharacter::model);
     c.Field("hidden", &MapCharacter::hidden);
     c.Field("fixedFacing", &MapCharacter::fixedFacing);
+    c.Method("get_OpponentData", &MapCharacter::get_OpponentData);
+    c.Method("get_DialogueData", &MapCharacter::get_DialogueData);
     c.Method("Awake", &MapCharacter::Awake);
     c.Method("Start", &MapCharacter::Start);
     c.Method("OnEnable", &MapCharacter::OnEnable);

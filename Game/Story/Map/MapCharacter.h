@@ -109,6 +109,17 @@ public:
     ScriptRuntime::Ref<MapCharacterVisibility> visibility;
 };
 
+// Who the character stands for when it battles: the key of its display name (its plain
+// name when the key is empty), its model's prefab and its tuning values.
+class OpponentData : public ScriptRuntime::Object
+{
+public:
+    ScriptRuntime::Ref<System::String> nameKey;
+    ScriptRuntime::Ref<System::String> defaultName;
+    ScriptRuntime::Ref<NuvroEngine::GameObject> prefab;
+    ScriptRuntime::Ref<ScriptRuntime::Array<int32_t>> values;
+};
+
 class MapCharacter;
 
 class CharacterTappedMessage : public Game::Core::GameMessage
@@ -154,6 +165,10 @@ public:
     void set_Model(ScriptRuntime::Ref<Game::Map::MapCharacterModel> value) { model = std::move(value); }
 
     const ScriptRuntime::Ref<System::String>& get_Key() const { return key; }
+    // What the dialogue player reads of the character: its opponent data and its dialogue
+    // data.
+    const ScriptRuntime::Ref<OpponentData>& get_OpponentData() const { return opponentData; }
+    const ScriptRuntime::Ref<NuvroEngine::Object>& get_DialogueData() const { return dialogueData; }
     const ScriptRuntime::Ref<CharacterDefinition>& get_Definition() const { return definition; }
     void set_Definition(ScriptRuntime::Ref<CharacterDefinition> value) { definition = std::move(value); }
     bool get_Hidden() const { return hidden; }
@@ -177,6 +192,8 @@ public:
     ScriptRuntime::Ref<System::String> key;
     ScriptRuntime::Ref<NuvroEngine::Object> placementTarget;
     ScriptRuntime::Ref<CharacterDefinition> definition;
+    ScriptRuntime::Ref<OpponentData> opponentData;
+    ScriptRuntime::Ref<NuvroEngine::Object> dialogueData;
     ScriptRuntime::Ref<Sprite2DToolkit::UIItemComponent> touchable;
     ScriptRuntime::Ref<NuvroEngine::BoxCollider> tapCollider;
     ScriptRuntime::Ref<Game::Map::MapCharacterModel> model;

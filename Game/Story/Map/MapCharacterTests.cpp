@@ -439,4 +439,34 @@ TEST_F(MapCharacterTest, TheCharacterTurnsItsSpriteToTheTargetsSideUnlessItKeeps
     m_Character->FaceTowards(target->transform());
     EXPECT_FALSE(sprite->FlipX()) << "no main camera";
 }
+
+// The dialogue player reaches the character's opponent data and dialogue data through the
+// script-visible accessors, which hand back the fields themselves.
+TEST_F(MapCharacterTest, TheOpponentAndDialogueDataAreTheFieldsThroughTheirScriptAccessors)
+{
+    MakeCharacter();
+    Ref<Game::Story::OpponentData> opponent = ScriptRuntime::New<Game::Story::OpponentData>();
+    opponent->nameKey = System::String::New("OPPONENT_NAME");
+    Ref<Conversation> dialogue = Offering(-1);
+    m_Character->opponentData = opponent;
+    m_Character->dialogueData = dialogue;
+    const struct
+    {
+        const char* getter;
+        ScriptRuntime::Object* expected;
+    } cases[] = {
+        {"get_OpponentData", opponent.Get()},
+        {"get_DialogueData", dialogue.Get()},
+    };
+    for (const auto& c : cases)
+    {
+        const ScriptRuntime::Method* getter = ScriptRuntime::FindMethod(ScriptRuntime::ClassOf<MapCharacter>(), c.getter, 0);
+        ASSERT_NE(nullptr, getter) << c.getter;
+        ScriptRuntime::Object* exception = nullptr;
+        EXPECT_EQ(c.expected, ScriptRuntime::Invoke(getter, m_Character.Get(), nullptr, &exception)) << c.getter;
+        EXPECT_EQ(nullptr, exception) << c.getter;
+    }
+    m_Character->opponentData = nullptr;
+    EXPECT_EQ(nullptr, m_Character->get_OpponentData().Get());
+}
 } // namespace
