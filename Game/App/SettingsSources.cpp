@@ -97,6 +97,7 @@ public:
     }
     Ref<DailyRewardConfig> DailyRewards() override { return AssetRegistry::Instance()->DailyRewardConfig(); }
     Ref<Map::ZoneMusicTable> ZoneMusic() override { return AssetRegistry::Instance()->ZoneMusicTable(); }
+    Ref<Game::Core::RandomChoiceAsset> ScoreTiers() override { return AssetRegistry::Instance()->RandomChoiceAsset(); }
     Ref<Game::Core::FigureCatalog> FigureCatalog() override { return AssetRegistry::Instance()->FigureCatalog(); }
     Ref<Game::Core::ItemCatalog> ItemCatalog() override { return AssetRegistry::Instance()->ItemCatalog(); }
     float VoiceLineChance() override

@@ -6,6 +6,7 @@
 
 #include "Game/Map/DailyRewardConfig.h"
 #include "Game/Map/MapLocation.h"
+#include "Game/Core/Services/SharedListAssets.h"
 #include "Game/Figures/FigureCatalog.h"
 #include "Game/Items/ItemCatalog.h"
 #include "Game/Map/ZoneMusicTable.h"
@@ -79,6 +80,10 @@ public:
         (void)sprite;
         return false;
     }
+
+    // The score tiers of the lobby's player cards: each tier's badge sprite by the
+    // lowest score that reaches it, and its frame; none when the asset is missing.
+    virtual ScriptRuntime::Ref<Game::Core::RandomChoiceAsset> ScoreTiers() { return nullptr; }
 
     // The installed source, or none.
     static MapTuning* Installed();

@@ -574,6 +574,7 @@ public:
 
     ScriptRuntime::Ref<Game::Core::DailyRewardConfig> DailyRewards() override { return dailyRewards; }
     ScriptRuntime::Ref<ZoneMusicTable> ZoneMusic() override { return zoneMusic; }
+    ScriptRuntime::Ref<Game::Core::RandomChoiceAsset> ScoreTiers() override { return scoreTiers; }
     ScriptRuntime::Ref<Game::Core::FigureCatalog> FigureCatalog() override { return figureCatalog; }
     ScriptRuntime::Ref<Game::Core::ItemCatalog> ItemCatalog() override { return itemCatalog; }
     std::vector<std::string> SwipeSounds() override { return swipeSounds; }
@@ -628,6 +629,7 @@ public:
     float voiceLineChance = 1.0f;
     ScriptRuntime::Ref<Game::Core::DailyRewardConfig> dailyRewards;
     ScriptRuntime::Ref<ZoneMusicTable> zoneMusic;
+    ScriptRuntime::Ref<Game::Core::RandomChoiceAsset> scoreTiers;
     ScriptRuntime::Ref<Game::Core::FigureCatalog> figureCatalog;
     ScriptRuntime::Ref<Game::Core::ItemCatalog> itemCatalog;
     bool hasPickupBonus = false;

@@ -123,6 +123,7 @@ void UIManager::ProcessTouches(const std::vector<TouchInfo>& touches)
 {
     for (const TouchInfo& touch : touches)
         ProcessTouch(touch);
+    OnTouchesUpdated.Raise();
 }
 
 void UIManager::ProcessTouch(const TouchInfo& touch)

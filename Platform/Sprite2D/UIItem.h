@@ -124,7 +124,12 @@ public:
     void SetInputEnabled(bool enabled);
 
     void ProcessTouch(const TouchInfo& touch);
+    // The frame's touches, then OnTouchesUpdated (also for a frame without touches).
     void ProcessTouches(const std::vector<TouchInfo>& touches);
+
+    // Raised once a frame after the frame's touches have reached the items, for those
+    // that follow a held touch frame by frame.
+    Event<> OnTouchesUpdated;
 
     // The topmost enabled item under a point, or null.
     UIItem* HitTest(Vector2 point) const;
