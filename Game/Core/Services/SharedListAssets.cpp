@@ -163,6 +163,8 @@ Ref<System::String> NamedTextPairTable::ResolveKey(const std::string& name, bool
 
 NUVRO_SCRIPT_CLASS(Game::Core::ChoiceEntry, ScriptRuntime::Object, "Game.Core.dll", "Game.Core", "ChoiceEntry")
 {
+    // Stored inline in the list assets' entry lists.
+    c.Flags(ScriptRuntime::kClassSerializable);
     c.Field("Text", &Game::Core::ChoiceEntry::Text);
     c.Field("Extra", &Game::Core::ChoiceEntry::Extra);
     c.Field("Value", &Game::Core::ChoiceEntry::Value);

@@ -392,6 +392,7 @@ NUVRO_SCRIPT_CLASS(Game::Story::MapOpponent, ScriptRuntime::Object, "Game.Story.
 NUVRO_SCRIPT_CLASS(Game::Story::OpponentData, ScriptRuntime::Object, "Game.Story.dll", "Game.Story", "OpponentData")
 {
     using Game::Story::OpponentData;
+    c.Flags(ScriptRuntime::kClassSerializable);
     c.Field("nameKey", &OpponentData::nameKey);
     c.Field("defaultName", &OpponentData::defaultName);
     c.Field("prefab", &OpponentData::prefab);

@@ -1,6 +1,7 @@
 // The core services' assets: the game settings and the computer opponent's configuration
 // at their defaults, and the shared random-choice list with the title tags the manifest
-// gives (markers tried in order, each with the tag beside it, and the fallback tag); the
+// gives (markers tried in order, each with the tag beside it, and the fallback tag) and
+// the score tiers as its titles ("<lowest score> <name>" each); the
 // settings carry the repeated-use penalty's steps, the batteries of a knock-out and the
 // swap's meter switch from the manifest.
 
@@ -87,4 +88,18 @@ void WriteCoreServicesContent(GameContentWriter& writer)
     choices->TitleMarkers = TextList(markers);
     choices->TitleTags = TextList(tags);
     choices->FallbackTitleTag = System::String::New(fallback);
+    choices->Titles = ScriptRuntime::New<System::Collections::Generic::List<ScriptRuntime::Ref<ChoiceEntry>>>();
+    for (const std::string& line : manifest.List("core.score-tier"))
+    {
+        std::istringstream fields(line);
+        ScriptRuntime::Ref<ChoiceEntry> tier = ScriptRuntime::New<ChoiceEntry>();
+        std::string name, extra;
+        if (!(fields >> tier->Value >> name) || fields >> extra)
+        {
+            writer.Fail("core.score-tier \"" + line + "\" is not \"<lowest score> <name>\"");
+            continue;
+        }
+        tier->Text = System::String::New(name);
+        choices->Titles->Add(tier);
+    }
 }
