@@ -190,13 +190,32 @@ void ShopScreen::Checkout()
         return;
     }
     SetActiveIfPresent(payArea, true);
+    LeaveRevealPanel(true);
+}
+
+void ShopScreen::LeaveRevealPanel(bool pay)
+{
     if (revealPanel != nullptr && revealPanel->activeSelf())
     {
         Ref<BoxRevealPanel> panel = revealPanel->GetComponent<BoxRevealPanel>();
         if (panel != nullptr && panel->revealAnimator != nullptr)
             panel->revealAnimator->Play(System::String::New(kRevealLeaveState));
     }
-    StartCoroutine(AfterRevealPanel(true));
+    StartCoroutine(AfterRevealPanel(pay));
+}
+
+void ShopScreen::ContinuePressed()
+{
+    ShopTutorialLink* tutorial = ShopServices::Current().Tutorial();
+    if (tutorial != nullptr && tutorial->OnRevealContinue())
+    {
+        // The tutorial takes over from here: the panel leaves without a payment.
+        SetActiveIfPresent(continueButton, false);
+        SetActiveIfPresent(payArea, true);
+        LeaveRevealPanel(false);
+        return;
+    }
+    Checkout();
 }
 
 void ShopScreen::CheckoutFirstBox()
@@ -517,6 +536,7 @@ NUVRO_SCRIPT_CLASS(Game::Figures::Shop::ShopScreen, NuvroEngine::NovaBehaviour, 
     c.Method("CloseReceiptPressed", &ShopScreen::CloseReceiptPressed);
     c.Method("CloseReceipt", &ShopScreen::CloseReceipt);
     c.Method("HandOutRewardBox", &ShopScreen::HandOutRewardBox);
+    c.Method("ContinuePressed", &ShopScreen::ContinuePressed);
     c.Method("PauseShelfInput", &ShopScreen::PauseShelfInput);
     c.Method("ResumeShelfInput", &ShopScreen::ResumeShelfInput);
     c.Method("TakeHeldBox", &ShopScreen::TakeHeldBox);

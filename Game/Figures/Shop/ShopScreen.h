@@ -84,11 +84,20 @@ public:
     void Checkout();
     void CheckoutFirstBox();
     ScriptRuntime::IEnumerator AfterRevealPanel(bool pay);
+    // The continue control after a reveal: the next box, or the tutorial's own way on.
+    void ContinuePressed();
     void Pay();
     void ShowReceipt();
     void CloseReceiptPressed();
     void CloseReceipt();
     void HandOutRewardBox();
+
+private:
+    // The reveal panel plays its leave state when it shows; a second later the basket is
+    // paid when asked and the panel put away.
+    void LeaveRevealPanel(bool pay);
+
+public:
 
     // Raised when the receipt has been put up: the result of a purchase.
     ScriptRuntime::Event<> ReceiptShown;

@@ -151,6 +151,37 @@ TEST_F(ShopScreenTest, TheTutorialHearsOfThePaymentAndKeepsTheReceiptUpAtItsStep
     m_Services.tutorial = nullptr;
 }
 
+TEST_F(ShopScreenTest, TheContinueAfterARevealGoesToTheTutorialAtItsRevealStepWithoutAPayment)
+{
+    TestShopTutorial tutorial;
+    m_Services.tutorial = &tutorial;
+    m_Screen->continueButton = Made("Continue");
+    m_Screen->revealPanel = Made("Reveal Panel");
+    OwnedInBasket(5, 120);
+    const struct
+    {
+        int32_t step;
+        bool taken;
+        int32_t coins;
+    } cases[] = {{9, true, 500}, {4, false, 380}};
+    for (const auto& c : cases)
+    {
+        tutorial.step = c.step;
+        m_Screen->continueButton->SetActive(true);
+        m_Screen->revealPanel->SetActive(true);
+        m_Screen->payArea->SetActive(false);
+        m_Screen->ContinuePressed();
+        EXPECT_FALSE(m_Screen->continueButton->activeSelf()) << c.step;
+        EXPECT_TRUE(m_Screen->payArea->activeSelf()) << c.step;
+        EXPECT_EQ(c.taken ? c.step + 1 : c.step, tutorial.step);
+        Seconds(1.05);
+        EXPECT_FALSE(m_Screen->revealPanel->activeSelf()) << "put away a second later";
+        EXPECT_EQ(c.coins, Player()->get_Coins()) << "the tutorial takes over before any payment";
+        EXPECT_EQ(!c.taken, m_Screen->receiptPanel->gameObject()->activeSelf()) << c.step;
+    }
+    m_Services.tutorial = nullptr;
+}
+
 TEST_F(ShopScreenTest, APlayerWithoutFiguresGetsTheStarterOfTheDistrict)
 {
     const struct

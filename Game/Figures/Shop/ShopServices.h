@@ -54,6 +54,9 @@ public:
     virtual bool HidesInfoPanel() const { return false; }
     // The counter took the payment.
     virtual void OnPaid() {}
+    // The continue control after a reveal: true when the tutorial took it over (moving
+    // on from the reveal it waited for), false when the counter goes on itself.
+    virtual bool OnRevealContinue() { return false; }
 };
 
 // The first open mission objective a box fulfils, when there is one.

@@ -20,7 +20,8 @@
 
 namespace Game::Figures::Shop
 {
-// A shop tutorial at a step of the test's choice, counting the payments it is told of.
+// A shop tutorial at a step of the test's choice, counting the payments and continues it
+// is told of.
 class TestShopTutorial final : public ShopTutorialLink
 {
 public:
@@ -28,11 +29,22 @@ public:
     int32_t CurrentStep() const override { return step; }
     bool HidesInfoPanel() const override { return hidesInfoPanel; }
     void OnPaid() override { ++payments; }
+    // Takes the continue control over at the reveal's step, moving to the next.
+    bool OnRevealContinue() override
+    {
+        ++continues;
+        if (step != revealStep)
+            return false;
+        ++step;
+        return true;
+    }
 
     std::string stepName;
     int32_t step = 0;
     bool hidesInfoPanel = false;
     int payments = 0;
+    int32_t revealStep = 9;
+    int continues = 0;
 };
 
 class TestShopServices final : public ShopServices

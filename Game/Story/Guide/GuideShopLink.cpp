@@ -44,4 +44,10 @@ void GuideShopLink::OnPaid()
     if (ScriptRuntime::Ref<ConversationManager> guide = LiveGuide(); guide != nullptr)
         guide->OnPurchaseFinished();
 }
+
+bool GuideShopLink::OnRevealContinue()
+{
+    ScriptRuntime::Ref<ConversationManager> guide = LiveGuide();
+    return guide != nullptr && guide->OnCapsuleOpened();
+}
 } // namespace Game::Story

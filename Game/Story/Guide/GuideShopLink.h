@@ -1,7 +1,8 @@
 #pragma once
 // The shop's view of the early-game guide: the shop reads the guide's state, the name of
 // its step and whether the held box's information panel stays hidden (the guide's eighth
-// gate), and tells it of the counter's payment, which finishes the first purchase. The
+// gate), and tells it of the counter's payment, which finishes the first purchase, and of
+// the continue control after the first reveal, which opens the guided box. The
 // shop's services hand this link out while the scene has a guide.
 
 #include <cstdint>
@@ -23,5 +24,6 @@ public:
     int32_t CurrentStep() const override;
     bool HidesInfoPanel() const override;
     void OnPaid() override;
+    bool OnRevealContinue() override;
 };
 } // namespace Game::Story

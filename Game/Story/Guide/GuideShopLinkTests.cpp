@@ -1,7 +1,7 @@
 // The shop's view of the guide over the shop scene built in code: no link without a guide;
 // the guide's state, its step's name and its information-panel gate as the shop reads
 // them; and the counter's payment, which finishes the first purchase only while the lever
-// scene waits for it.
+// scene waits for it; and the continue after the guided reveal, taken only at its state.
 
 #include "Game/Story/Guide/GuideShopLink.h"
 
@@ -75,5 +75,22 @@ TEST_F(GuideShopLinkTest, ThePaymentFinishesTheFirstPurchaseOnlyWhileTheLeverSce
     EXPECT_EQ(19, GuideShopLink::Live()->CurrentStep());
     GuideShopLink::Live()->OnPaid();
     EXPECT_EQ(7u, m_Listener->m_Steps.size()) << "a second payment finishes nothing more";
+}
+
+TEST_F(GuideShopLinkTest, TheContinueAfterARevealIsTakenOnlyAtTheGuidedRevealAndMovesTheGuideOn)
+{
+    MakeIdleGuide();
+    const struct
+    {
+        int32_t state;
+        bool taken;
+        int32_t after;
+    } cases[] = {{8, false, 8}, {9, true, 10}, {10, false, 10}, {19, false, 19}};
+    for (const auto& c : cases)
+    {
+        m_Guide->state = c.state;
+        EXPECT_EQ(c.taken, GuideShopLink::Live()->OnRevealContinue()) << c.state;
+        EXPECT_EQ(c.after, m_Guide->state) << c.state;
+    }
 }
 } // namespace
