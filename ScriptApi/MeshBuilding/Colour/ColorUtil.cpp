@@ -25,6 +25,14 @@ const T& Required(const ScriptRuntime::Ref<T>& value)
     return *value.Get();
 }
 
+float Distance(const CIELabColor& p, const CIELabColor& q)
+{
+    const float dL = p.L - q.L;
+    const float da = p.a - q.a;
+    const float db = p.b - q.b;
+    return std::sqrt(dL * dL + da * da + db * db);
+}
+
 float LabPart(float t)
 {
     return t > 0.008856f ? std::pow(t, 0.33333334f) : t * 7.787f + 0.13793103f;
@@ -103,12 +111,7 @@ ScriptRuntime::Ref<CIELabColor> ColorUtil::RGBToCIELab(float r, float g, float b
 float ColorUtil::DeltaE(const ScriptRuntime::Ref<CIELabColor>& p, const ScriptRuntime::Ref<CIELabColor>& q)
 {
     Named();
-    const CIELabColor& from = Required(p);
-    const CIELabColor& to = Required(q);
-    const float dL = from.L - to.L;
-    const float da = from.a - to.a;
-    const float db = from.b - to.b;
-    return std::sqrt(dL * dL + da * da + db * db);
+    return Distance(Required(p), Required(q));
 }
 
 NuvroEngine::Color ColorUtil::HSVToRGB(const ScriptRuntime::Ref<HSVColor>& hsv)
@@ -172,17 +175,17 @@ ScriptRuntime::Ref<System::String> ColorUtil::GetColorName(NuvroEngine::Color co
     const Table& table = Named();
     ScriptRuntime::Ref<CIELabColor> query = CIELabColor::FromRGB(color);
     float best = std::numeric_limits<float>::infinity();
-    ScriptRuntime::Ref<System::String> name = System::String::New(kUnnamed);
+    const Table::Entry* nearest = nullptr;
     for (const Table::Entry& entry : table.Entries())
     {
-        const float distance = std::fabs(DeltaE(query, entry.value));
+        const float distance = std::fabs(Distance(*query.Get(), Required(entry.value)));
         if (best > distance)
         {
-            name = entry.key;
+            nearest = &entry;
             best = distance;
         }
     }
-    return name;
+    return nearest != nullptr ? nearest->key : System::String::New(kUnnamed);
 }
 } // namespace Nuvro::MeshBuilding
 

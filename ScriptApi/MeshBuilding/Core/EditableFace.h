@@ -73,7 +73,7 @@ public:
                                                 int32_t smoothingGroup, int32_t uvGroup, int32_t faceGroup, bool customUV);
     static ScriptRuntime::Ref<EditableFace> Copy(const ScriptRuntime::Ref<EditableFace>& other);
 
-    ArrayRef<int32_t> indexes() const { return m_Indexes; }
+    const ArrayRef<int32_t>& indexes() const { return m_Indexes; }
     void SetIndexes(ArrayRef<int32_t> indexes);
     ArrayRef<int32_t> distinctIndexes();
     ArrayRef<EdgeRef> perimeterEdges();

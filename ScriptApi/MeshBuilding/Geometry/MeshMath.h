@@ -71,6 +71,26 @@ public:
     // Two-sided: on a hit the distance along the ray (beyond a tiny epsilon) and the point;
     // a ray parallel to the triangle misses.
     static bool RayIntersectsTriangle(const NuvroEngine::Ray& ray, Vector3 a, Vector3 b, Vector3 c, float* distance, Vector3* point);
+    // The same test for a caller that has the triangle's edges e1 = b - a and e2 = c - a
+    // already; the barycentric u and v of the hit instead of the point.
+    static bool RayHitsTriangleEdges(Vector3 origin, Vector3 direction, Vector3 a, Vector3 e1, Vector3 e2, float epsilon, float* distance, float* u, float* v)
+    {
+        const Vector3 p = Vector3::Cross(direction, e2);
+        const float det = Vector3::Dot(e1, p);
+        if (det > -epsilon && det < epsilon)
+            return false;
+        const float inverse = 1.0f / det;
+        const Vector3 s = origin - a;
+        *u = inverse * Vector3::Dot(s, p);
+        if (*u < 0.0f || *u > 1.0f)
+            return false;
+        const Vector3 q = Vector3::Cross(s, e1);
+        *v = inverse * Vector3::Dot(direction, q);
+        if (*v < 0.0f || *u + *v > 1.0f)
+            return false;
+        *distance = inverse * Vector3::Dot(e2, q);
+        return *distance > epsilon;
+    }
     // One-sided: only a triangle facing the ray (Cross(b - a, c - a) against the direction)
     // counts; on a hit the distance, negative for a triangle behind the origin, and that cross
     // product.

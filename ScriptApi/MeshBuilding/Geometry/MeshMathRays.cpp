@@ -7,26 +7,12 @@ namespace Nuvro::MeshBuilding
 {
 bool MeshMath::RayIntersectsTriangle(const NuvroEngine::Ray& ray, Vector3 a, Vector3 b, Vector3 c, float* distance, Vector3* point)
 {
-    const float epsilon = NuvroEngine::Mathf::Epsilon;
     *distance = 0.0f;
     *point = Vector3::zero();
-    const Vector3 e1 = b - a;
-    const Vector3 e2 = c - a;
-    const Vector3 p = Vector3::Cross(ray.direction(), e2);
-    const float det = Vector3::Dot(e1, p);
-    if (det > -epsilon && det < epsilon)
-        return false;
-    const float inverse = 1.0f / det;
-    const Vector3 s = ray.origin() - a;
-    const float u = inverse * Vector3::Dot(s, p);
-    if (u < 0.0f || u > 1.0f)
-        return false;
-    const Vector3 q = Vector3::Cross(s, e1);
-    const float v = inverse * Vector3::Dot(ray.direction(), q);
-    if (v < 0.0f || u + v > 1.0f)
-        return false;
-    const float t = inverse * Vector3::Dot(e2, q);
-    if (!(t > epsilon))
+    float t;
+    float u;
+    float v;
+    if (!RayHitsTriangleEdges(ray.origin(), ray.direction(), a, b - a, c - a, NuvroEngine::Mathf::Epsilon, &t, &u, &v))
         return false;
     *distance = t;
     *point = a * (1.0f - u - v) + b * u + c * v;

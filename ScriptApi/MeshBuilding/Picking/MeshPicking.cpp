@@ -4,6 +4,7 @@
 
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/CoreModule/Camera.h"
+#include "ScriptApi/CoreModule/Mathf.h"
 #include "ScriptApi/CoreModule/Screen.h"
 #include "ScriptApi/CoreModule/Transform.h"
 #include "ScriptApi/MeshBuilding/Geometry/MeshMath.h"
@@ -34,11 +35,14 @@ const Vector3& At(ScriptRuntime::Array<Vector3>& positions, int32_t index)
     return positions[index];
 }
 
-// Walks every triangle of every face not ignored: visit(face position, a, b, c).
+// Walks every triangle of every face not ignored: visit(face position, a, b, c). Each
+// triangle's three indexes are checked against the positions at once.
 template<typename Visit>
 void ForEachTriangle(EditableMesh& mesh, const MeshPicking::FaceSet& ignore, Visit&& visit)
 {
-    ScriptRuntime::Array<Vector3>& positions = CoreUtilityDetail::Deref(mesh.positions());
+    ScriptRuntime::Array<Vector3>& positionArray = CoreUtilityDetail::Deref(mesh.positions());
+    const Vector3* positions = positionArray.begin();
+    const uint32_t count = static_cast<uint32_t>(positionArray.Length());
     ScriptRuntime::Array<FaceRef>& faces = CoreUtilityDetail::Deref(mesh.faces());
     for (int32_t i = 0; i < faces.Length(); ++i)
     {
@@ -46,9 +50,15 @@ void ForEachTriangle(EditableMesh& mesh, const MeshPicking::FaceSet& ignore, Vis
             ScriptRuntime::ThrowNullReferenceException();
         if (Ignored(ignore, faces[i].Get()))
             continue;
-        ScriptRuntime::Array<int32_t>& indexes = CoreUtilityDetail::Deref(faces[i]->indexes());
-        for (int32_t t = 0; t + 2 < indexes.Length(); t += 3)
-            visit(i, At(positions, indexes[t]), At(positions, indexes[t + 1]), At(positions, indexes[t + 2]));
+        ScriptRuntime::Array<int32_t>& indexArray = CoreUtilityDetail::Deref(faces[i]->indexes());
+        const int32_t* indexes = indexArray.begin();
+        for (int32_t t = 0; t + 2 < indexArray.Length(); t += 3)
+        {
+            const uint32_t a = static_cast<uint32_t>(indexes[t]), b = static_cast<uint32_t>(indexes[t + 1]), c = static_cast<uint32_t>(indexes[t + 2]);
+            if (a >= count || b >= count || c >= count)
+                ScriptRuntime::RaiseCorlibException("System", "IndexOutOfRangeException", "Index was outside the bounds of the array.");
+            visit(i, positions[a], positions[b], positions[c]);
+        }
     }
 }
 
@@ -74,17 +84,23 @@ NuvroEngine::Ray MeshPicking::InverseTransformRay(NuvroEngine::Transform& transf
 bool MeshPicking::FaceRaycast(NuvroEngine::Ray worldRay, EditableMesh& mesh, HitRef* hit, CullingMode culling, const FaceSet& ignore, float maxDistance)
 {
     const NuvroEngine::Ray ray = InverseTransformRay(TransformOf(mesh), worldRay);
+    const Vector3 origin = ray.origin();
+    const Vector3 direction = ray.direction();
+    const float epsilon = NuvroEngine::Mathf::Epsilon;
     int32_t bestFace = -1;
     float bestDistance = kInfinity;
     Vector3 bestNormal = Vector3::zero();
     ForEachTriangle(mesh, ignore, [&](int32_t face, const Vector3& a, const Vector3& b, const Vector3& c) {
-        const Vector3 normal = Vector3::Cross(b - a, c - a);
-        const float facing = Vector3::Dot(ray.direction(), normal);
+        const Vector3 e1 = b - a;
+        const Vector3 e2 = c - a;
+        const Vector3 normal = Vector3::Cross(e1, e2);
+        const float facing = Vector3::Dot(direction, normal);
         if ((culling == CullingMode::CullFront && facing < 0.0f) || (culling == CullingMode::CullBack && facing > 0.0f))
             return;
         float distance;
-        Vector3 point;
-        if (MeshMath::RayIntersectsTriangle(ray, a, b, c, &distance, &point) && !(distance > bestDistance) && !(distance > maxDistance))
+        float u;
+        float v;
+        if (MeshMath::RayHitsTriangleEdges(origin, direction, a, e1, e2, epsilon, &distance, &u, &v) && !(distance > bestDistance) && !(distance > maxDistance))
         {
             bestFace = face;
             bestDistance = distance;
