@@ -280,23 +280,29 @@ void AccessoryEffectExecution::Apply(Runner& runner, const AccessoryTarget& targ
     }
 }
 
-bool AccessoryEffectExecution::Acts(const Effect& record, bool undo) const
+uint32_t AccessoryEffectExecution::UseOf(const Effect& record, bool undo) const
 {
     switch (record.Type)
     {
     case 0:
     case 1:
-        return true;
+        return kActs | kUsesStats;
     case 2:
         // A meter target outside 0..4 is raised by Apply.
-        return record.MeterTarget == 3 || (record.MeterTarget == 2 && !undo) || record.MeterTarget < 0 || record.MeterTarget > 4;
+        if (record.MeterTarget < 0 || record.MeterTarget > 4)
+            return kActs;
+        return record.MeterTarget == 3 || (record.MeterTarget == 2 && !undo) ? kActs | kUsesActions : kNoUse;
     case 9:
+        return undo ? kNoUse : kActs | kUsesStats;
     case 10:
+        return undo ? kNoUse : kUsesAll;
     case 15:
+        return undo ? kNoUse : kActs | kUsesFigure | kUsesActions;
     case 16:
-        return !undo;
+        // The side alone.
+        return undo ? kNoUse : kActs;
     default:
-        return false;
+        return kNoUse;
     }
 }
 
@@ -395,22 +401,31 @@ void AccessoryEffectExecution::ApplyDamage(Runner& runner, const Effect& record,
     else if (record.Mode == 2 && battle != nullptr)
     {
         const Game::Battle::BattleManager::TeamList& team = target.firstSide ? battle->FirstTeam() : battle->SecondTeam();
-        std::vector<StatsRef> members;
-        if (team != nullptr)
+        // The team as the hit began, held through it (its handlers may change the list); a
+        // team of up to four is kept without an allocation.
+        constexpr int32_t kKeptInPlace = 4;
+        StatsRef inPlace[kKeptInPlace];
+        std::vector<StatsRef> larger;
+        const int32_t size = team != nullptr ? team->Count() : 0;
+        StatsRef* members = inPlace;
+        if (size > kKeptInPlace)
         {
-            members.reserve(static_cast<size_t>(team->Count()));
-            for (const StatsRef& member : *team.Get())
-                members.push_back(member);
+            larger.resize(static_cast<size_t>(size));
+            members = larger.data();
         }
+        for (int32_t i = 0; i < size; ++i)
+            members[i] = (*team.Get())[i];
         int32_t counted = 0;
-        for (const StatsRef& member : members)
-            if (member != nullptr && !member->IsDefeated() && (!IsExcluded(member) || member.Get() == target.stats.Get()))
+        for (int32_t i = 0; i < size; ++i)
+            if (const StatsRef& member = members[i];
+                member != nullptr && !member->IsDefeated() && (!IsExcluded(member) || member.Get() == target.stats.Get()))
                 ++counted;
         int32_t share = 0;
         int32_t targetShare = 0;
         SpreadShares(record.IntValue, counted, share, targetShare);
-        for (const StatsRef& member : members)
+        for (int32_t i = 0; i < size; ++i)
         {
+            const StatsRef& member = members[i];
             if (member == nullptr)
                 continue;
             Ref<Game::Battle::DamageInfo> hit = NewHit(member.Get() == target.stats.Get() ? targetShare : share, record.IntValue2, knockoutCheck);

@@ -32,7 +32,7 @@ public:
     static AccessoryEffectExecution& Instance();
 
     void Apply(Runner& runner, const Game::Battle::AccessoryTarget& target, Effect& record, bool undo) override;
-    bool Acts(const Effect& record, bool undo) const override;
+    uint32_t UseOf(const Effect& record, bool undo) const override;
     void ShareDamage(Runner& runner, Effect& effect, Game::Battle::DamageInfo& info) override;
     void ShowCue(Runner& runner, Game::Battle::AccessoryVisualCue& cue) override;
     void OnVisualEvent(Runner& runner, const std::string& name) override;

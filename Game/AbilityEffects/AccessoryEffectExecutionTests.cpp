@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -283,10 +284,18 @@ TEST_F(AccessoryEffectExecutionTest, ASpreadHitSharesTheAmountAmongTheCountedMem
         {{1, 0, 2}, {10, 10, 10}},
         {{2, 2, 1}, {10, 10, 10}},
         {{3, 0, 3}, {3, 4, 3}},
+        {{0, 0, 0, 0, 0, 1}, {2, 2, 2, 2, 2, 2}},
     };
     for (const Case& c : cases)
     {
-        Game::Battle::BattleSetup::TeamList team = MakeTeam(static_cast<int32_t>(c.members.size()), 301);
+        // A list longer than a battle team (no set-up makes one) is still shared out whole.
+        const int32_t size = static_cast<int32_t>(c.members.size());
+        Game::Battle::BattleSetup::TeamList team = MakeTeam(std::min(size, 4), 301);
+        for (int32_t extra = 4; extra < size; ++extra)
+        {
+            team->Add(ScriptRuntime::New<Game::Figures::FigureStats>(301 + extra));
+            (*team.Get())[extra]->CurrentHealth = kFullHealth;
+        }
         std::vector<Ref<IncomingHits>> hits;
         for (size_t i = 0; i < c.members.size(); ++i)
         {

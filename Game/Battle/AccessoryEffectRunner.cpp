@@ -364,12 +364,18 @@ bool FindSideObjects(const Ref<BattleFigure>& ownFigure, int32_t targetSide, Sid
     return true;
 }
 
-void HoldSide(const SideObjects& side, AccessoryTarget& target)
+// Holds the side's objects that use names (AccessoryEffectLogic::TargetUse); the others stay
+// null.
+void HoldSide(const SideObjects& side, uint32_t use, AccessoryTarget& target)
 {
-    target.figure = Ref<BattleFigure>(side.figure);
-    target.actions = Ref<ActionManager>(side.actions);
-    target.roster = Ref<TeamRoster>(side.roster);
-    target.stats = StatsRef(side.stats);
+    if ((use & AccessoryEffectLogic::kUsesFigure) != 0)
+        target.figure = Ref<BattleFigure>(side.figure);
+    if ((use & AccessoryEffectLogic::kUsesActions) != 0)
+        target.actions = Ref<ActionManager>(side.actions);
+    if ((use & AccessoryEffectLogic::kUsesRoster) != 0)
+        target.roster = Ref<TeamRoster>(side.roster);
+    if ((use & AccessoryEffectLogic::kUsesStats) != 0)
+        target.stats = StatsRef(side.stats);
     target.firstSide = side.firstSide;
 }
 } // namespace
@@ -379,7 +385,7 @@ bool AccessoryEffectRunner::ResolveTarget(int32_t targetSide, AccessoryTarget& t
     SideObjects side;
     if (!FindSideObjects(m_Figure, targetSide, side))
         return false;
-    HoldSide(side, target);
+    HoldSide(side, AccessoryEffectLogic::kUsesAll, target);
     return true;
 }
 
@@ -406,7 +412,8 @@ void AccessoryEffectRunner::ExecuteEffect(const Ref<AccessoryEffect>& effect, bo
     }
     AccessoryEffectLogic* logic = AccessoryEffectLogic::Installed();
     const bool knownType = record->Type >= 0 && record->Type <= AccessoryEffect::kLastType;
-    const bool acts = logic != nullptr && knownType && logic->Acts(*record, undo);
+    const uint32_t use = logic != nullptr && knownType ? logic->UseOf(*record, undo) : AccessoryEffectLogic::kNoUse;
+    const bool acts = (use & AccessoryEffectLogic::kActs) != 0;
     // The text is made only for a logger that keeps it: timers run effects often.
     const bool logs = NuvroEngine::Debug::IsLogTypeAllowed(NuvroEngine::LogType::Log);
     if (!acts && !effect->PlaySound && !logs)
@@ -420,10 +427,10 @@ void AccessoryEffectRunner::ExecuteEffect(const Ref<AccessoryEffect>& effect, bo
         return;
     }
     // The sound, the log and the logic may change what the battle holds and let go of the list
-    // the effect is in: the effect and the side are held from here.
+    // the effect is in: the effect and what the logic reads of the side are held from here.
     const Ref<AccessoryEffect> held = effect;
     AccessoryTarget target;
-    HoldSide(side, target);
+    HoldSide(side, use, target);
     if (effect->PlaySound)
         PlayRunnerSound(effect->Sound, Game::Core::SoundGroup::EffectsGroup, effect->SoundDelay);
     effect->Applied = !undo;

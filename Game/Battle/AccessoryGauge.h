@@ -59,13 +59,24 @@ public:
     // One effect's type on the side it aims at. The record is the effect itself or the
     // copy an override made of it; the run-time flags are the effect's.
     virtual void Apply(AccessoryEffectRunner& runner, const AccessoryTarget& target, AccessoryEffect& record, bool undo) = 0;
-    // Whether Apply does anything for the record (a type 0..16): the runner skips the call,
-    // and taking hold of its target, for a record it leaves untouched.
-    virtual bool Acts(const AccessoryEffect& record, bool undo) const
+    // What Apply does with a record (a type 0..16): whether it acts at all, and which of the
+    // target's objects it reads. The runner skips the call for a record it leaves untouched
+    // and holds only the objects it reads (the others are null in the target it hands over).
+    enum TargetUse : uint32_t
+    {
+        kNoUse = 0,
+        kActs = 1,
+        kUsesFigure = 2,
+        kUsesActions = 4,
+        kUsesRoster = 8,
+        kUsesStats = 16,
+        kUsesAll = kActs | kUsesFigure | kUsesActions | kUsesRoster | kUsesStats,
+    };
+    virtual uint32_t UseOf(const AccessoryEffect& record, bool undo) const
     {
         (void)record;
         (void)undo;
-        return true;
+        return kUsesAll;
     }
     // A damage share effect on a hit the runner's figure has taken (after its health fell).
     virtual void ShareDamage(AccessoryEffectRunner& runner, AccessoryEffect& effect, DamageInfo& info) = 0;
