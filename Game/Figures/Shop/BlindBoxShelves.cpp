@@ -1,5 +1,7 @@
 #include "Game/Figures/Shop/BlindBoxShelves.h"
 
+#include "Game/Figures/Shop/BoxRevealPanel.h"
+
 #include "Game/Figures/Shop/FigureBox.h"
 
 #include <string>
@@ -114,6 +116,7 @@ NUVRO_SCRIPT_CLASS(Game::Figures::Shop::BlindBoxShelves, NuvroEngine::NovaBehavi
     c.Field("shopId", &BlindBoxShelves::shopId);
     c.Field("popupParent", &BlindBoxShelves::popupParent);
     c.Field("shelfRoot", &BlindBoxShelves::shelfRoot);
+    c.Field("cartFollower", &BlindBoxShelves::cartFollower);
     c.Field("boxPrefab", &BlindBoxShelves::boxPrefab);
     c.Field("itemBoxPrefab", &BlindBoxShelves::itemBoxPrefab);
     c.Field("accessoryBoxPrefab", &BlindBoxShelves::accessoryBoxPrefab);

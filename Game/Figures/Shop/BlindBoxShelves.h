@@ -23,6 +23,7 @@
 
 namespace Game::Figures::Shop
 {
+class BoxRevealPanel;
 class FigureBox;
 
 // The shared shop context; one per run of the runtime.
@@ -231,6 +232,8 @@ public:
     int32_t shopId;
     ScriptRuntime::Ref<NuvroEngine::Transform> popupParent;
     ScriptRuntime::Ref<NuvroEngine::GameObject> shelfRoot;
+    // The reveal panel that follows the basket rig; the shop screen reveals bought boxes on it.
+    ScriptRuntime::Ref<BoxRevealPanel> cartFollower;
     ScriptRuntime::Ref<NuvroEngine::GameObject> boxPrefab;
     ScriptRuntime::Ref<NuvroEngine::GameObject> itemBoxPrefab;
     ScriptRuntime::Ref<NuvroEngine::GameObject> accessoryBoxPrefab;

@@ -44,7 +44,9 @@ NUVRO_SCRIPT_CLASS(Game::Figures::Shop::BoxRevealPanel, NuvroEngine::NovaBehavio
     using Game::Figures::Shop::BoxRevealPanel;
     c.Field("box", &BoxRevealPanel::box);
     c.Field("countText", &BoxRevealPanel::countText);
+    c.Field("nameText", &BoxRevealPanel::nameText);
     c.Field("revealAnimator", &BoxRevealPanel::revealAnimator);
+    c.Field("secondAnimator", &BoxRevealPanel::secondAnimator);
     c.Field("tapAnimator", &BoxRevealPanel::tapAnimator);
     c.Field("continueObject", &BoxRevealPanel::continueObject);
     c.Field("standardObjects", &BoxRevealPanel::standardObjects);

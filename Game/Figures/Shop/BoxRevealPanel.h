@@ -26,7 +26,9 @@ public:
 
     ScriptRuntime::Ref<FigureBox> box;
     ScriptRuntime::Ref<RichText::RichTextBase> countText;
+    ScriptRuntime::Ref<RichText::RichTextBase> nameText;
     ScriptRuntime::Ref<NuvroEngine::Animator> revealAnimator;
+    ScriptRuntime::Ref<NuvroEngine::Animator> secondAnimator;
     ScriptRuntime::Ref<NuvroEngine::Animator> tapAnimator;
     ScriptRuntime::Ref<NuvroEngine::GameObject> continueObject;
     ScriptRuntime::Ref<FigureBox::ObjectList> standardObjects;

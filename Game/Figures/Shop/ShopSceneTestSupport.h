@@ -16,6 +16,8 @@
 #include "Game/Core/Localization/TestLocalizationHost.h"
 #include "Game/Core/Services/RecordingSoundPlayer.h"
 #include "Game/Core/Services/TestResourceTable.h"
+#include "Game/Figures/FigureFactory.h"
+#include "Game/Figures/FigureInstance.h"
 #include "Game/Figures/PlayerData.h"
 #include "Game/Figures/SaveSystem.h"
 #include "Game/Figures/Shop/BlindBoxShelves.h"
@@ -176,6 +178,52 @@ protected:
         m_Screen->infoPanel->SetActive(false);
         if (m_Shelves->layout.Get() == nullptr)
             m_Shelves->layout = m_Shelves->defaultLayout->layout;
+    }
+    // The counter's receipt (one row prefab for figures and items, its dim and close control), the pay area,
+    // the two side controls and the new-figures badge, with 500 coins and a run tally of 40.
+    void BuildReceipt()
+    {
+        GameObjectRef receiptObject = Made("Receipt");
+        m_Screen->receiptPanel = receiptObject->AddComponent<PurchaseReceipt>();
+        m_Screen->receiptPanel->rowAnchor = Made("Row Anchor", receiptObject)->transform();
+        GameObjectRef row = Made("Row", m_Prefabs);
+        ScriptRuntime::Ref<PurchaseReceiptRow> parts = row->AddComponent<PurchaseReceiptRow>();
+        parts->figureSprite = Made("Figure Sprite", row)->AddComponent<Sprite2DToolkit::SpriteComponent>();
+        parts->nameText = Made("Name", row)->AddComponent<RichText::RecordingRichText>();
+        parts->subtitleText = Made("Subtitle", row)->AddComponent<RichText::RecordingRichText>();
+        parts->itemDisplay = Made("Item Display", row);
+        parts->itemSprite = Made("Item Sprite", row)->AddComponent<Sprite2DToolkit::SpriteComponent>();
+        m_Screen->receiptPanel->rowPrefab = row;
+        receiptObject->SetActive(false);
+        m_Screen->receiptDim = Made("Receipt Dim")->AddComponent<Sprite2DToolkit::SpriteComponent>();
+        m_Screen->receiptDim->gameObject()->SetActive(false);
+        m_Screen->receiptCloseControl = Made("Close Receipt");
+        m_Screen->payArea = Made("Pay Area");
+        m_Screen->sideControlA = Made("Side A");
+        m_Screen->sideControlB = Made("Side B");
+        m_Screen->newFiguresText = Made("Badge Count", Made("Badge"))->AddComponent<RichText::RecordingRichText>();
+        Stock("Counter Stock", {});
+        Player()->Coins = 500;
+        Player()->RunTally = 40;
+    }
+    // An owned figure box in the basket at the price (a tenth of it in the run tally),
+    // named "Owned " and the figure id.
+    ScriptRuntime::Ref<FigureBox> OwnedInBasket(int32_t figureId, int32_t price)
+    {
+        ScriptRuntime::Ref<Game::Figures::FigureDefinition> definition = m_Figures.Definition(figureId);
+        m_Sources.figures.push_back(definition);
+        Player()->RegisterDiscovery(figureId);
+        ScriptRuntime::Ref<FigureBox> box = LooseBox(FigureEntry(figureId), "Owned " + std::to_string(figureId));
+        box->entry->coinPrice = price;
+        box->entry->runTallyPrice = price / 10;
+        box->definition = definition;
+        box->displayFigure =
+            ScriptRuntime::New<Game::Figures::FigureInstance>(Game::Figures::FigureFactory::CreateFigure(definition, -1, figureId, 1));
+        box->inBasket = true;
+        box->stackPosition = 1;
+        m_Shelves->shelfBoxes->Add(box->gameObject());
+        ++m_Shelves->basketCount;
+        return box;
     }
     static constexpr float kNear = 1e-3f;
     static void ExpectAt(NuvroEngine::Vector3 expected, NuvroEngine::Vector3 actual, const std::string& what, float near = kNear)

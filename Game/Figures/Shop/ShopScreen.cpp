@@ -187,6 +187,7 @@ void ShopScreen::Checkout()
         SetActiveIfPresent(sideControlB, false);
         SetActiveIfPresent(payArea, false);
         HideCheckoutButton();
+        revealRoutine = StartCoroutine(RevealBox());
         return;
     }
     SetActiveIfPresent(payArea, true);
@@ -195,11 +196,13 @@ void ShopScreen::Checkout()
 
 void ShopScreen::LeaveRevealPanel(bool pay)
 {
-    if (revealPanel != nullptr && revealPanel->activeSelf())
+    Ref<BoxRevealPanel> panel = BlindBoxShelves::get_Instance()->cartFollower;
+    if (panel != nullptr && panel->gameObject()->activeSelf())
     {
-        Ref<BoxRevealPanel> panel = revealPanel->GetComponent<BoxRevealPanel>();
-        if (panel != nullptr && panel->revealAnimator != nullptr)
+        if (panel->revealAnimator != nullptr)
             panel->revealAnimator->Play(System::String::New(kRevealLeaveState));
+        if (panel->secondAnimator != nullptr)
+            panel->secondAnimator->Play(System::String::New(kSecondLeaveState));
     }
     StartCoroutine(AfterRevealPanel(pay));
 }
@@ -246,7 +249,8 @@ ScriptRuntime::IEnumerator ShopScreen::AfterRevealPanel(bool pay)
     co_yield ScriptRuntime::New<NuvroEngine::WaitForSeconds>(kPayDelay);
     if (pay)
         Pay();
-    SetActiveIfPresent(revealPanel, false);
+    if (Ref<BoxRevealPanel> panel = BlindBoxShelves::get_Instance()->cartFollower; panel != nullptr)
+        panel->gameObject()->SetActive(false);
 }
 
 void ShopScreen::Pay()
@@ -268,12 +272,8 @@ void ShopScreen::Pay()
         const MissionWish wish = ShopServices::Current().WishFor(*box.Get());
         if (!wish.wanted || wish.needsConfirmation)
             continue;
-        if (box->kind == FigureBoxKind::Figure && box->definition != nullptr)
-        {
-            const int32_t level = box->DisplayFigure() != nullptr ? box->DisplayFigure()->Level : box->entry->level;
-            ShopServices::Current().OfferFigure(
-                ScriptRuntime::New<FigureInstance>(FigureFactory::CreateFigure(box->definition, level, box->definition->Id, 1)));
-        }
+        if (box->kind == FigureBoxKind::Figure)
+            OfferBoxFigure(box);
         else if (box->kind == FigureBoxKind::Item)
             ShopServices::Current().OfferItem(box->displayedItem);
     }
@@ -414,6 +414,7 @@ void ShopScreen::HandOutRewardBox()
     SetActiveIfPresent(sideControlB, false);
     SetActiveIfPresent(payArea, false);
     HideCheckoutButton();
+    revealRoutine = StartCoroutine(RevealBox());
 }
 
 void ShopScreen::PauseShelfInput()
@@ -499,7 +500,8 @@ NUVRO_SCRIPT_CLASS(Game::Figures::Shop::ShopScreen, NuvroEngine::NovaBehaviour, 
     c.Field("tallyOnlyObjectB", &ShopScreen::tallyOnlyObjectB);
     c.Field("handOverTarget", &ShopScreen::handOverTarget);
     c.Field("messageRoutine", &ShopScreen::messageRoutine, ScriptRuntime::kFieldPrivate | ScriptRuntime::kFieldNotSerialized);
-    c.Field("revealPanel", &ShopScreen::revealPanel);
+    c.Field("itemRevealPanel", &ShopScreen::itemRevealPanel);
+    c.Field("accessoryRevealPanel", &ShopScreen::accessoryRevealPanel);
     c.Field("freeCheckout", &ShopScreen::freeCheckout);
     c.Field("revealRoutine", &ShopScreen::revealRoutine, ScriptRuntime::kFieldPrivate | ScriptRuntime::kFieldNotSerialized);
     c.Field("FirstButton", &ShopScreen::FirstButton);
@@ -537,6 +539,7 @@ NUVRO_SCRIPT_CLASS(Game::Figures::Shop::ShopScreen, NuvroEngine::NovaBehaviour, 
     c.Method("CloseReceipt", &ShopScreen::CloseReceipt);
     c.Method("HandOutRewardBox", &ShopScreen::HandOutRewardBox);
     c.Method("ContinuePressed", &ShopScreen::ContinuePressed);
+    c.Method("RevealBox", &ShopScreen::RevealBox);
     c.Method("PauseShelfInput", &ShopScreen::PauseShelfInput);
     c.Method("ResumeShelfInput", &ShopScreen::ResumeShelfInput);
     c.Method("TakeHeldBox", &ShopScreen::TakeHeldBox);

@@ -31,8 +31,20 @@ namespace Sprite2DToolkit
 class SpriteComponent;
 } // namespace Sprite2DToolkit
 
+namespace Game::Items
+{
+class AccessoryInfoPanel;
+class TraitItemPanel;
+} // namespace Game::Items
+
+namespace Game::FrontEnd
+{
+class PopupWidget;
+} // namespace Game::FrontEnd
+
 namespace Game::Figures::Shop
 {
+class FigureBox;
 class PurchaseReceipt;
 
 class ShopScreen : public NuvroEngine::NovaBehaviour
@@ -72,9 +84,8 @@ public:
     bool IsRevealing() const { return revealRoutine.Get() != nullptr; }
 
     // The counter: a checkout (with the starter figure for a player who owns none), the
-    // payment a second after the reveals, the receipt and its close, and the reward box of
-    // a timed event handed out free. The reveal of a box is not part of this screen yet: a
-    // basket that asks for one stops with the counter's controls put away.
+    // reveal of the boxes that ask for one, the payment a second after the reveals, the
+    // receipt and its close, and the reward box of a timed event handed out free.
     static constexpr int32_t kStarterDistricts[5][2] = {{1, 93}, {2, 94}, {4, 98}, {8, 99}, {16, 97}};
     static constexpr NuvroEngine::Color kReceiptDimColour{0.0f, 0.0f, 0.0f, 0.45f};
     static constexpr float kReceiptDimSeconds = 0.3f;
@@ -92,10 +103,56 @@ public:
     void CloseReceipt();
     void HandOutRewardBox();
 
+    // The reveal of the first basket box that asks for one: an item or accessory on its
+    // card, a figure in the reveal panel, with the hand-over pop-up when a mission wants
+    // the box shown first. Kept in revealRoutine while it runs.
+    static constexpr int32_t kRevealTutorialStep = 9;
+    static constexpr const char* kRevealEnterState = "RevealEnter";
+    static constexpr const char* kRevealEntryState = "RevealEntry";
+    static constexpr const char* kRevealOpenState = "RevealOpen";
+    static constexpr const char* kSecondEnterState = "SecondEnter";
+    static constexpr const char* kSecondLeaveState = "SecondLeave";
+    static constexpr const char* kTapReadyState = "TapReady";
+    static constexpr const char* kCardEnterState = "CardEnter";
+    static constexpr const char* kCardLeaveState = "CardLeave";
+    static constexpr float kRevealLeftAt = 0.9f;
+    static constexpr float kCardLeftAt = 0.7f;
+    static constexpr const char* kCardShownSound = "ShopCardShown";
+    static constexpr const char* kRevealAfterIdleSound = "ShopRevealNext";
+    static constexpr const char* kRevealAfterHiddenSound = "ShopRevealFirst";
+    static constexpr const char* kRevealOpenSound = "ShopRevealOpen";
+    static constexpr const char* kHandOverAcceptedSound = "ShopHandOver";
+    static constexpr const char* kConfirmationPopupPath = "Popups/HandOverPopup";
+    static constexpr const char* kNoConfirmationError = "ShopScreen: the hand-over pop-up cannot be spawned: ";
+    static constexpr const char* kShopTextTable = "Common";
+    static constexpr const char* kHandOverTitleKey = "ShopHandOverTitle";
+    static constexpr const char* kHandOverQuestionKey = "ShopHandOverQuestion";
+    // Discovered figures, then collectible ones.
+    static constexpr const char* kRevealCountFormat = "{0}/{1}";
+    static constexpr NuvroEngine::Vector3 kConfirmationAt{0.0f, 0.0f, -300.0f};
+    static constexpr float kConfirmationDelay = 1.0f;
+    static constexpr float kRevealOpeningSeconds = 0.2f;
+    static constexpr float kRevealPresentSeconds = 0.1f;
+    static constexpr float kRevealVoiceDelay = 1.6f;
+    static constexpr float kRevealContinueDelay = 0.6f;
+    static constexpr float kTurnDegrees = 900.0f;
+    static constexpr float kTurnSeconds = 25.0f;
+    static constexpr float kHandOverSeconds = 0.5f;
+    static constexpr float kHandOverSettleSeconds = 2.0f;
+    static constexpr float kFlyingScale = 150.0f;
+    ScriptRuntime::IEnumerator RevealBox();
+
 private:
     // The reveal panel plays its leave state when it shows; a second later the basket is
     // paid when asked and the panel put away.
     void LeaveRevealPanel(bool pay);
+    // A figure instance of the box's figure, offered to the mission pop-up.
+    static void OfferBoxFigure(const ScriptRuntime::Ref<FigureBox>& box);
+    // A box handed over to its mission is sold alone: recorded and charged at its price.
+    static void RecordHandOver(const ScriptRuntime::Ref<FigureBox>& box);
+    // The hand-over question, shown under the screen; null, with an error, when the pop-up
+    // cannot be spawned.
+    ScriptRuntime::Ref<Game::FrontEnd::PopupWidget> OpenConfirmation();
 
 public:
 
@@ -141,8 +198,8 @@ public:
     ScriptRuntime::Ref<NuvroEngine::GameObject> tallyOnlyObjectB;
     ScriptRuntime::Ref<NuvroEngine::Transform> handOverTarget;
     ScriptRuntime::Ref<NuvroEngine::Coroutine> messageRoutine;
-    // The reveal panel of a bought box; its object inactive while no reveal shows.
-    ScriptRuntime::Ref<NuvroEngine::GameObject> revealPanel;
+    ScriptRuntime::Ref<Game::Items::TraitItemPanel> itemRevealPanel;
+    ScriptRuntime::Ref<Game::Items::AccessoryInfoPanel> accessoryRevealPanel;
     bool freeCheckout;
     ScriptRuntime::Ref<NuvroEngine::Coroutine> revealRoutine;
 

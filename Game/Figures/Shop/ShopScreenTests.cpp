@@ -8,8 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Game/Figures/FigureFactory.h"
-#include "Game/Figures/FigureInstance.h"
+#include "Game/Figures/Shop/BoxRevealPanel.h"
 #include "Game/FrontEnd/SceneLoading/RecordingSceneLoader.h"
 
 namespace
@@ -26,51 +25,15 @@ protected:
     {
         ShopSceneTest::SetUp();
         BuildCounter();
-        Stock("Counter Stock", {});
-        GameObjectRef receiptObject = Made("Receipt");
-        m_Screen->receiptPanel = receiptObject->AddComponent<PurchaseReceipt>();
-        m_Screen->receiptPanel->rowAnchor = Made("Row Anchor", receiptObject)->transform();
-        GameObjectRef row = Made("Row", m_Prefabs);
-        Ref<PurchaseReceiptRow> parts = row->AddComponent<PurchaseReceiptRow>();
-        parts->figureSprite = Made("Figure Sprite", row)->AddComponent<Sprite2DToolkit::SpriteComponent>();
-        parts->nameText = Made("Name", row)->AddComponent<RichText::RecordingRichText>();
-        parts->subtitleText = Made("Subtitle", row)->AddComponent<RichText::RecordingRichText>();
-        m_Screen->receiptPanel->rowPrefab = row;
-        receiptObject->SetActive(false);
-        m_Screen->receiptDim = Made("Receipt Dim")->AddComponent<Sprite2DToolkit::SpriteComponent>();
-        m_Screen->receiptDim->gameObject()->SetActive(false);
-        m_Screen->receiptCloseControl = Made("Close Receipt");
-        m_Screen->payArea = Made("Pay Area");
-        m_Screen->sideControlA = Made("Side A");
-        m_Screen->sideControlB = Made("Side B");
-        m_Screen->newFiguresText = Made("Badge Count", Made("Badge"))->AddComponent<RichText::RecordingRichText>();
+        BuildReceipt();
         s_ReceiptsShownToListener = 0;
         m_Screen->ReceiptShown.Add(ScriptRuntime::Delegate<void()>(+[] { ++s_ReceiptsShownToListener; }));
-        Player()->Coins = 500;
-        Player()->RunTally = 40;
         m_Loop.Frame(0.02);
     }
     void TearDown() override
     {
         m_Screen->ReceiptShown.Clear();
         ShopSceneTest::TearDown();
-    }
-    // An owned figure box in the basket at the price.
-    Ref<FigureBox> OwnedInBasket(int32_t figureId, int32_t price)
-    {
-        Ref<Game::Figures::FigureDefinition> definition = m_Figures.Definition(figureId);
-        m_Sources.figures.push_back(definition);
-        Player()->RegisterDiscovery(figureId);
-        Ref<FigureBox> box = LooseBox(FigureEntry(figureId), "Owned " + std::to_string(figureId));
-        box->entry->coinPrice = price;
-        box->entry->runTallyPrice = price / 10;
-        box->definition = definition;
-        box->displayFigure = ScriptRuntime::New<Game::Figures::FigureInstance>(Game::Figures::FigureFactory::CreateFigure(definition, -1, figureId, 1));
-        box->inBasket = true;
-        box->stackPosition = 1;
-        m_Shelves->shelfBoxes->Add(box->gameObject());
-        ++m_Shelves->basketCount;
-        return box;
     }
 };
 
@@ -156,7 +119,7 @@ TEST_F(ShopScreenTest, TheContinueAfterARevealGoesToTheTutorialAtItsRevealStepWi
     TestShopTutorial tutorial;
     m_Services.tutorial = &tutorial;
     m_Screen->continueButton = Made("Continue");
-    m_Screen->revealPanel = Made("Reveal Panel");
+    m_Shelves->cartFollower = Made("Reveal Panel")->AddComponent<BoxRevealPanel>();
     OwnedInBasket(5, 120);
     const struct
     {
@@ -168,14 +131,14 @@ TEST_F(ShopScreenTest, TheContinueAfterARevealGoesToTheTutorialAtItsRevealStepWi
     {
         tutorial.step = c.step;
         m_Screen->continueButton->SetActive(true);
-        m_Screen->revealPanel->SetActive(true);
+        m_Shelves->cartFollower->gameObject()->SetActive(true);
         m_Screen->payArea->SetActive(false);
         m_Screen->ContinuePressed();
         EXPECT_FALSE(m_Screen->continueButton->activeSelf()) << c.step;
         EXPECT_TRUE(m_Screen->payArea->activeSelf()) << c.step;
         EXPECT_EQ(c.taken ? c.step + 1 : c.step, tutorial.step);
         Seconds(1.05);
-        EXPECT_FALSE(m_Screen->revealPanel->activeSelf()) << "put away a second later";
+        EXPECT_FALSE(m_Shelves->cartFollower->gameObject()->activeSelf()) << "put away a second later";
         EXPECT_EQ(c.coins, Player()->get_Coins()) << "the tutorial takes over before any payment";
         EXPECT_EQ(!c.taken, m_Screen->receiptPanel->gameObject()->activeSelf()) << c.step;
     }

@@ -97,6 +97,8 @@ public:
     {
         (void)popup, (void)listener, (void)conversation, (void)flag;
     }
+    // The figures of the catalogue the player can collect.
+    virtual int32_t CountCollectibleFigures() const { return 0; }
     // The scene of the district map the game context is in.
     virtual std::string MapSceneName() const { return {}; }
 

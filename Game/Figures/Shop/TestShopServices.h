@@ -73,6 +73,7 @@ public:
     void OfferFigure(const ScriptRuntime::Ref<Game::Figures::FigureInstance>& figure) override { offeredFigures.push_back(figure); }
     void OfferItem(const ScriptRuntime::Ref<Game::Items::ItemDefinition>& item) override { offeredItems.push_back(item); }
     int32_t CurrentDistrict() const override { return district; }
+    int32_t CountCollectibleFigures() const override { return collectibleFigures; }
     std::string MapSceneName() const override { return mapScene; }
     void StartDialogue(const ScriptRuntime::Ref<NuvroEngine::GameObject>& popup, const ScriptRuntime::Ref<NuvroEngine::Component>& listener,
                        const ScriptRuntime::Ref<NuvroEngine::Object>& conversation, bool flag) override
@@ -97,6 +98,7 @@ public:
     std::set<std::pair<int32_t, int32_t>> wantedFigures;
     std::map<std::string, MissionWish> wishes;
     int32_t district = 0;
+    int32_t collectibleFigures = 0;
     std::string mapScene;
     // The line each set gives.
     std::map<DistrictLineSet, std::string> districtLines;
