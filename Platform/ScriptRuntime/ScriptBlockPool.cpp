@@ -39,14 +39,27 @@ void Unpoison([[maybe_unused]] void* begin, [[maybe_unused]] size_t size)
 
 SmallBlockPool::~SmallBlockPool()
 {
-    for (void* chunk : m_Chunks)
+    for (ChunkHeader* chunk = m_Chunks; chunk != nullptr;)
     {
-        Unpoison(chunk, kChunkSize);
+        ChunkHeader* next = chunk->next;
+        Unpoison(chunk, kChunkAllocation);
         m_FreeChunk(chunk);
+        chunk = next;
     }
 }
 
 void* SmallBlockPool::Allocate(uint16_t sizeClass)
+{
+    if (void* block = TryAllocate(sizeClass))
+        return block;
+    void* chunk = m_AllocateChunk(kChunkAllocation);
+    if (chunk == nullptr)
+        return nullptr;
+    AddChunk(chunk);
+    return TryAllocate(sizeClass);
+}
+
+void* SmallBlockPool::TryAllocate(uint16_t sizeClass)
 {
     assert(sizeClass != kNotPooled && sizeClass <= kLargestBlock / kGranule);
     const size_t size = BlockSizeOf(sizeClass);
@@ -60,18 +73,37 @@ void* SmallBlockPool::Allocate(uint16_t sizeClass)
     }
     if (size_t(m_CarveEnd - m_Carve) < size)
     {
-        void* chunk = m_AllocateChunk(kChunkSize);
-        if (chunk == nullptr)
+        if (m_Spare == nullptr)
             return nullptr;
-        m_Chunks.push_back(chunk);
-        Poison(chunk, kChunkSize);
-        m_Carve = static_cast<char*>(chunk);
-        m_CarveEnd = m_Carve + kChunkSize;
+        m_Carve = m_Spare + kGranule;
+        m_CarveEnd = m_Spare + kChunkAllocation;
+        m_Spare = nullptr;
     }
     void* block = m_Carve;
     m_Carve += size;
     Unpoison(block, size);
     return block;
+}
+
+void SmallBlockPool::AddChunk(void* chunk)
+{
+    assert(chunk != nullptr);
+    ChunkHeader* header = static_cast<ChunkHeader*>(chunk);
+    header->next = m_Chunks;
+    m_Chunks = header;
+    ++m_ChunkCount;
+    char* bytes = static_cast<char*>(chunk);
+    Poison(bytes + kGranule, kChunkSize);
+    // Two threads may each have had a chunk for the same lack of room: the second is kept
+    // for later rather than cut the first one's carving short.
+    const bool carveHasRoom = size_t(m_CarveEnd - m_Carve) >= kLargestBlock;
+    if (carveHasRoom && m_Spare == nullptr)
+        m_Spare = bytes;
+    else
+    {
+        m_Carve = bytes + kGranule;
+        m_CarveEnd = bytes + kChunkAllocation;
+    }
 }
 
 void SmallBlockPool::Free(void* block, uint16_t sizeClass)

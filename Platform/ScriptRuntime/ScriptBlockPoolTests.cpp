@@ -160,6 +160,34 @@ TEST_F(SmallBlockPoolTest, FreedBlocksArePoisonedUntilHandedOutAgain)
 }
 #endif
 
+TEST_F(SmallBlockPoolTest, TryAllocateNeverTakesAChunkAndASecondChunkWaitsUntilTheFirstIsCarved)
+{
+    SmallBlockPool pool(CountingAllocate, CountingFree);
+    const uint16_t sizeClass = SmallBlockPool::SizeClassOf(64);
+    EXPECT_EQ(nullptr, pool.TryAllocate(sizeClass));
+    EXPECT_EQ(0, s_Allocated);
+
+    // Two chunks handed over for the same lack of room: the first is carved to its end
+    // before the second is touched.
+    pool.AddChunk(CountingAllocate(SmallBlockPool::kChunkAllocation));
+    pool.AddChunk(CountingAllocate(SmallBlockPool::kChunkAllocation));
+    const size_t perChunk = SmallBlockPool::kChunkSize / 64;
+    std::vector<char*> blocks;
+    for (size_t i = 0; i < 2 * perChunk; ++i)
+    {
+        void* block = pool.TryAllocate(sizeClass);
+        ASSERT_NE(nullptr, block) << i;
+        blocks.push_back(static_cast<char*>(block));
+    }
+    EXPECT_EQ(nullptr, pool.TryAllocate(sizeClass));
+    for (size_t i = 1; i < perChunk; ++i)
+        EXPECT_EQ(blocks[i - 1] + 64, blocks[i]) << i;  // one chunk, front to back
+    for (size_t i = perChunk + 1; i < 2 * perChunk; ++i)
+        EXPECT_EQ(blocks[i - 1] + 64, blocks[i]) << i;
+    EXPECT_EQ(2 * SmallBlockPool::kChunkSize, pool.ChunkBytes());
+    EXPECT_EQ(2, s_Allocated);
+}
+
 // The heap's use of the pool, through the host allocator hook.
 class PooledHeapTest : public ::testing::Test
 {
@@ -239,6 +267,42 @@ TEST_F(PooledHeapTest, ShutdownGivesEveryBlockBack)
     EXPECT_GT(s_Allocated, 0);
     EXPECT_EQ(s_Allocated, s_Freed);
     InitializeDomain("Pool Tests");
+}
+
+// A host allocator that makes a script object while it hands the heap a chunk, as the
+// engine's does when it logs (a logged error carries a script stack trace).
+int s_ChunksWithAnObjectMade = 0;
+bool s_MakingAnObject = false;
+void* AllocateMakingAnObject(size_t size)
+{
+    if (size == SmallBlockPool::kChunkAllocation && !s_MakingAnObject)
+    {
+        s_MakingAnObject = true;
+        Ref<System::String> made = System::String::New("made while a chunk is had");
+        if (made != nullptr && made->ToUtf8() == "made while a chunk is had")
+            ++s_ChunksWithAnObjectMade;
+        s_MakingAnObject = false;
+    }
+    return CountingAllocate(size);
+}
+
+TEST_F(PooledHeapTest, TheHostsAllocatorMayMakeScriptObjectsWhileItHandsTheHeapAChunk)
+{
+    Hooks hooks = GetHooks();
+    hooks.allocate = &AllocateMakingAnObject;
+    SetHooks(hooks);
+    s_ChunksWithAnObjectMade = 0;
+    // Enough small strings to need new chunks: each chunk's request makes a string of
+    // its own (it waited for the heap's lock for good while the pool asked under it).
+    std::vector<Ref<System::String>> texts;
+    for (int i = 0; i < 6000; ++i)
+        texts.push_back(Text(40, 'c'));
+    EXPECT_GE(s_ChunksWithAnObjectMade, 2);
+    for (const Ref<System::String>& text : texts)
+        EXPECT_EQ(std::string(40, 'c'), text->ToUtf8());
+    texts.clear();
+    CollectGarbage();
+    EXPECT_EQ(0u, GetLiveObjectCount());
 }
 
 TEST_F(PooledHeapTest, ThreadsAllocatingAndReleasingAtOnceNeverShareABlock)

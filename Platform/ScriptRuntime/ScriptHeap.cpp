@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
+#include <mutex>
 #include <new>
 #include <string>
 #include <unordered_set>
@@ -206,12 +208,20 @@ static Object* AllocateRaw(Class* klass, size_t size)
         if (prefix == nullptr)
             return nullptr;
     }
-    std::lock_guard<HeapLock> lock(state->heapMutex);
+    std::unique_lock<HeapLock> lock(state->heapMutex);
     if (sizeClass != SmallBlockPool::kNotPooled)
     {
-        prefix = static_cast<ObjectPrefix*>(state->blockPool.Allocate(sizeClass));
-        if (prefix == nullptr)
-            return nullptr;
+        // A new chunk is had with the lock let go of: the host's allocator may log, and a
+        // log may make script objects, which would wait for this lock on this thread.
+        while ((prefix = static_cast<ObjectPrefix*>(state->blockPool.TryAllocate(sizeClass))) == nullptr)
+        {
+            lock.unlock();
+            void* chunk = AllocateHeapBlock(SmallBlockPool::kChunkAllocation);
+            lock.lock();
+            if (chunk == nullptr)
+                return nullptr;
+            state->blockPool.AddChunk(chunk);
+        }
         std::memset(static_cast<void*>(prefix), 0, blockSize);
         prefix->sizeClass = sizeClass;
     }
@@ -595,6 +605,28 @@ public:
 private:
     std::vector<Object*>& m_Stack;
 };
+
+// The heap lock for a walk that lists objects: each list is first given room for every
+// live object, with the lock let go of, since a list grown under the lock would call the
+// host's allocator, which may log, and a log may make script objects, which would wait for
+// this lock on this thread. No walk lists an object twice, so the room lasts the walk.
+std::unique_lock<HeapLock> LockWithRoomForLiveObjects(RuntimeState& state, std::initializer_list<std::vector<Object*>*> lists)
+{
+    std::unique_lock<HeapLock> lock(state.heapMutex);
+    for (;;)
+    {
+        const size_t live = state.liveObjects;
+        bool roomy = true;
+        for (const std::vector<Object*>* list : lists)
+            roomy = roomy && list->capacity() >= live;
+        if (roomy)
+            return lock;
+        lock.unlock();
+        for (std::vector<Object*>* list : lists)
+            list->reserve(live + live / 8 + 16);
+        lock.lock();
+    }
+}
 }
 
 void CollectGarbage()
@@ -603,8 +635,9 @@ void CollectGarbage()
     if (state == nullptr)
         return;
     std::vector<Object*> garbage;
+    std::vector<Object*> stack;
     {
-        std::lock_guard<HeapLock> lock(state->heapMutex);
+        std::unique_lock<HeapLock> lock = LockWithRoomForLiveObjects(*state, {&garbage, &stack});
         ObjectPrefix* head = &state->heapList;
         for (ObjectPrefix* p = head->next; p != head; p = p->next)
         {
@@ -615,7 +648,6 @@ void CollectGarbage()
         for (ObjectPrefix* p = head->next; p != head; p = p->next)
             VisitReferences(ObjectOf(p), counting);
 
-        std::vector<Object*> stack;
         MarkingVisitor marking(stack);
         for (ObjectPrefix* p = head->next; p != head; p = p->next)
             if (p->collectorCount > 0 && p->collectorMark == 0)
@@ -766,7 +798,7 @@ void FreeAllObjects()
     RuntimeState& state = State();
     std::vector<Object*> remaining;
     {
-        std::lock_guard<HeapLock> lock(state.heapMutex);
+        std::unique_lock<HeapLock> lock = LockWithRoomForLiveObjects(state, {&remaining});
         for (ObjectPrefix* p = state.heapList.next; p != &state.heapList; p = p->next)
             remaining.push_back(ObjectOf(p));
     }
