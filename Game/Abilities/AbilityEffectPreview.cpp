@@ -40,8 +40,10 @@ void Write(const AbilityEffectPreview::Label& label, const std::string& text)
 {
     if (label == nullptr)
         return;
-    const Ref<System::String> shown = label->text();
-    if (shown != nullptr && ShowsText(*shown.Get(), text))
+    // The label's own text field, read without counting it: the comparison runs no code
+    // that could change it.
+    const System::String* shown = label->m_text.Get();
+    if (shown != nullptr && ShowsText(*shown, text))
         return;
     label->set_text(System::String::New(text));
 }

@@ -115,7 +115,7 @@ int32_t FigureDefinition::GetStatBonus(int32_t type) const
     }
 }
 
-Ref<FigureDefinition::EntryList> FigureDefinition::GetSortedAbilities()
+const Ref<FigureDefinition::EntryList>& FigureDefinition::GetSortedAbilities()
 {
     if (SortedAbilityCache.Get() == nullptr)
         SortedAbilityCache = ScriptRuntime::New<EntryList>();

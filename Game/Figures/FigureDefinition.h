@@ -55,7 +55,7 @@ public:
 
     // The ability entries by ascending power (equal powers in no particular order), in one
     // cached list rebuilt by every call.
-    ScriptRuntime::Ref<EntryList> GetSortedAbilities();
+    const ScriptRuntime::Ref<EntryList>& GetSortedAbilities();
     ScriptRuntime::Ref<EntryList> AbilityEntries() { return GetSortedAbilities(); }
     ScriptRuntime::Ref<SkinList> SkinOptions() const { return Skins; }
     ScriptRuntime::Ref<SkinList> Paints() const { return Skins; }

@@ -529,10 +529,19 @@ Ref<FigureDefinition::EntryList> FigureInstance::CurrentAbilityEntries() const
     return Definition != nullptr ? Definition->Abilities : ScriptRuntime::New<FigureDefinition::EntryList>();
 }
 
+namespace
+{
+// An ability that stands for another one by its id; null raises System.NullReferenceException.
+bool IsLinkedAbility(const Ref<Game::Abilities::AbilityDefinition>& ability)
+{
+    return ability->get_ValueA() == 0 && ability->SecondNumberKind() == FigureInstance::kLinkedAbilityKind;
+}
+} // namespace
+
 template<typename Find>
 Ref<Game::Abilities::AbilityDefinition> FigureInstance::ResolveLinked(Ref<Game::Abilities::AbilityDefinition> ability, Find&& find)
 {
-    if (ability->get_ValueA() != 0 || ability->SecondNumberKind() != kLinkedAbilityKind)
+    if (!IsLinkedAbility(ability))
         return ability;
     const int32_t linkedId = ability->LinkedAbilityId();
     Ref<Game::Abilities::AbilityDefinition> linked = find(linkedId);
@@ -543,9 +552,15 @@ Ref<Game::Abilities::AbilityDefinition> FigureInstance::ResolveLinked(Ref<Game::
 
 bool FigureInstance::IsUnlockedInSortedList(const Game::Abilities::AbilityDefinition& ability)
 {
-    const Ref<FigureDefinition::EntryList> sorted = CurrentSortedAbilities();
+    // The variant's or definition's sorted list is its own field, refreshed by the call and
+    // walked without counting it (the walk runs no code); a placeholder has no entries.
+    FigureDefinition::EntryList* sorted = CurrentVariant != nullptr ? CurrentVariant->GetSortedAbilities().Get()
+                                                : Definition != nullptr        ? Definition->GetSortedAbilities().Get()
+                                                                               : nullptr;
+    if (sorted == nullptr)
+        return false;
     for (int32_t i = 0; i < sorted->Count(); ++i)
-        if ((*sorted.Get())[i] != nullptr && (*sorted.Get())[i]->AbilityId == ability.Id())
+        if ((*sorted)[i] != nullptr && (*sorted)[i]->AbilityId == ability.Id())
             return i < UnlockedAbilityCount;
     return false;
 }
@@ -556,10 +571,15 @@ bool FigureInstance::IsAbilityUnlocked(Ref<Game::Abilities::AbilityDefinition> a
     return ability != nullptr && IsUnlockedInSortedList(*ability.Get());
 }
 
-bool FigureInstance::AddAbilityCheck(Ref<FigureInstance> figure, Ref<Game::Abilities::AbilityDefinition> ability, Ref<Game::Abilities::AbilityCatalog> catalog)
+bool FigureInstance::AddAbilityCheck(const Ref<FigureInstance>& figure, const Ref<Game::Abilities::AbilityDefinition>& ability,
+                                     const Ref<Game::Abilities::AbilityCatalog>& catalog)
 {
-    ability = ResolveLinked(std::move(ability), [&catalog](int32_t id) { return catalog != nullptr ? catalog->GetAbility(id) : nullptr; });
-    return ability != nullptr && figure->IsUnlockedInSortedList(*ability.Get());
+    // Most abilities are not linked: those are checked as given, without a counted copy.
+    if (!IsLinkedAbility(ability))
+        return ability != nullptr && figure->IsUnlockedInSortedList(*ability.Get());
+    const Ref<Game::Abilities::AbilityDefinition> linked =
+        ResolveLinked(ability, [&catalog](int32_t id) { return catalog != nullptr ? catalog->GetAbility(id) : nullptr; });
+    return linked != nullptr && figure->IsUnlockedInSortedList(*linked.Get());
 }
 
 Ref<FigureAbilityEntry> FigureInstance::FindAbilityEntry(const Ref<Game::Abilities::AbilityDefinition>& ability)

@@ -427,8 +427,8 @@ public:
     // The abilities the figure uses, in slot order.
     ScriptRuntime::Ref<AbilityList> Abilities() const { return CurrentAbilities; }
     // IsAbilityUnlocked with the linked ability looked up in the given catalog.
-    static bool AddAbilityCheck(ScriptRuntime::Ref<FigureInstance> figure, ScriptRuntime::Ref<Game::Abilities::AbilityDefinition> ability,
-                                ScriptRuntime::Ref<Game::Abilities::AbilityCatalog> catalog);
+    static bool AddAbilityCheck(const ScriptRuntime::Ref<FigureInstance>& figure, const ScriptRuntime::Ref<Game::Abilities::AbilityDefinition>& ability,
+                                const ScriptRuntime::Ref<Game::Abilities::AbilityCatalog>& catalog);
 
     // Applies a stat modifier between ModifierApplying and ModifierApplied: to the
     // modifier bonus (integer form) or modifier scale (float form) of stat types 1-4,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "Game/Figures/FigureDefinition.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
@@ -12,16 +13,37 @@ using ScriptRuntime::Ref;
 
 void SortAbilityEntries(System::Collections::Generic::List<Ref<FigureAbilityEntry>>& sorted, System::Collections::Generic::List<Ref<FigureAbilityEntry>>* entries)
 {
-    sorted.Clear();
-    if (entries != nullptr)
-        for (Ref<FigureAbilityEntry>& entry : *entries)
-            sorted.Add(entry);
+    // The list is sorted again on every read and mostly comes out as it was: the entries are
+    // sorted as plain pointers (the same comparison over the same sequence gives the same
+    // order) and written back only where one differs, so an unchanged list counts nothing.
+    constexpr int32_t kInPlace = 16;
+    const int32_t count = entries != nullptr ? entries->Count() : 0;
+    FigureAbilityEntry* inPlace[kInPlace];
+    std::vector<FigureAbilityEntry*> larger;
+    FigureAbilityEntry** order = inPlace;
+    if (count > kInPlace)
+    {
+        larger.resize(static_cast<size_t>(count));
+        order = larger.data();
+    }
+    for (int32_t i = 0; i < count; ++i)
+        order[i] = (*entries)[i].Get();
     // A missing entry sorts first, so the comparison stays a strict order.
-    std::sort(sorted.begin(), sorted.end(), [](const Ref<FigureAbilityEntry>& a, const Ref<FigureAbilityEntry>& b) {
-        if (a.Get() == nullptr || b.Get() == nullptr)
-            return a.Get() == nullptr && b.Get() != nullptr;
+    std::sort(order, order + count, [](const FigureAbilityEntry* a, const FigureAbilityEntry* b) {
+        if (a == nullptr || b == nullptr)
+            return a == nullptr && b != nullptr;
         return a->Power < b->Power;
     });
+    if (sorted.Count() != count)
+    {
+        sorted.Clear();
+        for (int32_t i = 0; i < count; ++i)
+            sorted.Add(Ref<FigureAbilityEntry>(order[i]));
+        return;
+    }
+    for (int32_t i = 0; i < count; ++i)
+        if (sorted[i].Get() != order[i])
+            sorted[i] = Ref<FigureAbilityEntry>(order[i]);
 }
 
 void FigureVariant::ctor()
@@ -63,7 +85,7 @@ Ref<System::String> FigureVariant::ModelPathForSide(int32_t side) const
     return m_BattleModelPath;
 }
 
-Ref<FigureVariant::EntryList> FigureVariant::GetSortedAbilities()
+const Ref<FigureVariant::EntryList>& FigureVariant::GetSortedAbilities()
 {
     if (m_SortedEntries.Get() == nullptr)
         m_SortedEntries = ScriptRuntime::New<EntryList>();

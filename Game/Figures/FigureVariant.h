@@ -52,7 +52,7 @@ public:
 
     // The ability entries by ascending power, in one list reused (and rebuilt) by every
     // call; equal powers keep no particular order.
-    ScriptRuntime::Ref<EntryList> GetSortedAbilities();
+    const ScriptRuntime::Ref<EntryList>& GetSortedAbilities();
 
     ScriptRuntime::Ref<System::String> m_Key;
     ScriptRuntime::Ref<System::String> m_InternalName;
