@@ -156,6 +156,21 @@ public:
 private:
     template<typename S>
     friend class UncountedDelegate;
+    template<typename... E>
+    friend class InterlockedEvent;
+    // A copy that shares this one's count of its target, for an event's list that takes the
+    // handlers of the list it replaces over; the replaced list's entries then Forget theirs.
+    Delegate Borrowed() const
+    {
+        Delegate copy;
+        copy.m_Target = Ref<Object>::Adopt(m_Target.Get());
+        std::memcpy(copy.m_Method, m_Method, sizeof(m_Method));
+        copy.m_Invoke = m_Invoke;
+        copy.m_Entry = m_Entry;
+        return copy;
+    }
+    // Gives up the target without letting go of a count this copy never had.
+    void Forget() { (void)m_Target.Detach(); }
     struct UncountedTag
     {
     };

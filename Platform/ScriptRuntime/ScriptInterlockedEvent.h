@@ -13,10 +13,16 @@
 // kept emptied, is taken whole by the next writer, so handlers that come and go (a widget
 // following one object after another) allocate nothing.
 //
-// No handler's target is let go of for good while the lock is held: emptying a list
-// replaced by an addition lets go only of copies the new list also holds, a removed
-// handler is let go of after the lock, and so are lists whose handlers may be the last
-// (a cleared event, retired lists), since a target's destruction may write to this event.
+// Each handler counts its target once, in the list in place: a writer's new list takes the
+// handlers it keeps over from the list it replaces, whose entries then only borrow their
+// targets (a raiser still inside may call them); what the replacement took out (the removed
+// handler, every handler of a cleared event) stays counted in the replaced list until that
+// list is emptied. So a subscription counts only the handler added, not every handler the
+// list already held.
+//
+// No handler's target is let go of for good while the lock is held: a removed handler is
+// let go of after the lock, and so are lists whose handlers may be the last (a cleared
+// event, retired lists), since a target's destruction may write to this event.
 //
 // The targets of the handlers are counted references outside the registered fields: a
 // class holding such an event shows it from its traverse function (VisitReferences).
@@ -45,8 +51,11 @@ public:
     ~InterlockedEvent()
     {
         delete ListOf(m_List.load(std::memory_order_acquire));
-        for (const List* list : m_Retired)
-            delete list;
+        for (const Retired& retired : m_Retired)
+        {
+            ForgetBorrowed(const_cast<List*>(retired.list), retired.owned);
+            delete retired.list;
+        }
         delete m_Spare;
     }
 
@@ -58,18 +67,20 @@ public:
         List* next = TakeSpare();
         try
         {
-            if (current != nullptr)
-                next->assign(current->begin(), current->end());
-            next->push_back(handler);
+            next->reserve((current != nullptr ? current->size() : 0) + 1);
         }
         catch (...)
         {
-            next->clear();
             m_Spare = next;
             Unlock(current);
             throw;
         }
-        // Every handler of the replaced list is in the new one as well.
+        // With the room made nothing below throws.
+        if (current != nullptr)
+            for (const Handler& kept : *current)
+                next->push_back(kept.Borrowed());
+        next->push_back(handler);
+        // Every handler of the replaced list is in the new one, which now counts them.
         Replace(current, next, kNoneRemoved);
     }
     // Takes out the last handler equal to this one; nothing when none is.
@@ -98,16 +109,17 @@ public:
             next = TakeSpare();
             try
             {
-                next->assign(current->begin(), current->end());
+                next->reserve(current->size() - 1);
             }
             catch (...)
             {
-                next->clear();
                 m_Spare = next;
                 Unlock(current);
                 throw;
             }
-            next->erase(next->begin() + static_cast<std::ptrdiff_t>(found));
+            for (size_t i = 0; i < current->size(); ++i)
+                if (i != found)
+                    next->push_back((*current)[i].Borrowed());
         }
         Replace(current, next, found);
     }
@@ -183,6 +195,14 @@ private:
     static constexpr size_t kNoneRemoved = ~size_t{0};
     static constexpr size_t kAllRemoved = ~size_t{0} - 1;
 
+    // A replaced list that a raiser may still be inside, with what the replacement took
+    // out of it (the entries that still count their targets).
+    struct Retired
+    {
+        const List* list;
+        size_t owned;
+    };
+
     class ReaderScope
     {
     public:
@@ -252,13 +272,13 @@ private:
         m_List.store(WordOf(next) | kLocked, std::memory_order_seq_cst);
         Handler taken;
         List* emptied = nullptr;
-        std::vector<const List*> stale;
+        std::vector<Retired> stale;
         const bool anyoneInside = (current != nullptr || !m_Retired.empty()) && m_Readers.load(std::memory_order_seq_cst) != 0;
         if (current != nullptr && anyoneInside)
         {
             try
             {
-                m_Retired.push_back(current);
+                m_Retired.push_back({current, removed});
             }
             catch (...)
             {
@@ -277,7 +297,8 @@ private:
             {
                 if (removed != kNoneRemoved)
                     taken = std::move((*replaced)[removed]);
-                // What is left in it is in next too, so no target goes with it.
+                // What is left in it is counted by next, so no target goes with it.
+                ForgetBorrowed(replaced, kNoneRemoved);
                 replaced->clear();
                 KeepAsSpare(replaced);
             }
@@ -292,26 +313,41 @@ private:
             Empty(emptied, stale);
     }
 
+    // Lets the entries of a replaced list that only borrow their targets forget them, so
+    // that emptying it lets go only of what the replacement took out (owned).
+    static void ForgetBorrowed(List* list, size_t owned)
+    {
+        if (owned == kAllRemoved)
+            return;
+        for (size_t i = 0; i < list->size(); ++i)
+            if (i != owned)
+                (*list)[i].Forget();
+    }
+
     // Empties lists that nobody reaches any more, without the lock (their targets may go
     // with them), and keeps one as the spare.
-    void Empty(List* emptied, const std::vector<const List*>& stale)
+    void Empty(List* emptied, const std::vector<Retired>& stale)
     {
         if (emptied != nullptr)
             emptied->clear();
-        for (const List* list : stale)
-            const_cast<List*>(list)->clear();
+        for (const Retired& retired : stale)
+        {
+            List* list = const_cast<List*>(retired.list);
+            ForgetBorrowed(list, retired.owned);
+            list->clear();
+        }
         const List* current = ListOf(Lock());
         if (emptied != nullptr)
             KeepAsSpare(emptied);
-        for (const List* list : stale)
-            KeepAsSpare(const_cast<List*>(list));
+        for (const Retired& retired : stale)
+            KeepAsSpare(const_cast<List*>(retired.list));
         Unlock(current);
     }
 
     void FreeRetired()
     {
         const List* current = ListOf(Lock());
-        std::vector<const List*> stale;
+        std::vector<Retired> stale;
         if (m_Readers.load(std::memory_order_seq_cst) == 0)
         {
             stale.swap(m_Retired);
@@ -327,7 +363,7 @@ private:
     mutable std::atomic<int> m_Readers{0};
     // The spare and the retired lists are touched only under the lock.
     List* m_Spare = nullptr;
-    std::vector<const List*> m_Retired;
+    std::vector<Retired> m_Retired;
     // The size of the retired list, read without the lock.
     std::atomic<size_t> m_RetiredCount{0};
 };

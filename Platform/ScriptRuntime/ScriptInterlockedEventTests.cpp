@@ -159,6 +159,64 @@ TEST_F(InterlockedEventTest, AHandlerTakenOutDuringARaiseIsLetGoOfWhenTheRaiseEn
     s_RemovedTarget = nullptr;
 }
 
+ScriptRuntime::Ref<Calculator>* s_AddedTarget = nullptr;
+std::vector<uint32_t> s_CountsInside;
+void ChangeTheListWhileRaised(ScriptRuntime::Ref<Node>* made, int32_t)
+{
+    *made = nullptr;
+    s_TargetsEvent->Add(NodeEvent::Handler(*s_AddedTarget, &Calculator::MakeNode));
+    s_TargetsEvent->Remove(NodeEvent::Handler(*s_RemovedTarget, &Calculator::MakeNode));
+    s_CountsInside.push_back((*s_RemovedTarget)->RefCount());
+}
+
+TEST_F(InterlockedEventTest, EachHandlerCountsItsTargetOnceHoweverOftenItsListIsReplaced)
+{
+    // A new list takes the handlers it keeps over from the one it replaces; a replaced list
+    // that a raise is inside keeps them borrowed until the raise ends, and lets go only of
+    // what the replacement took out.
+    NodeEvent targets;
+    ScriptRuntime::Ref<Calculator> kept = ScriptRuntime::New<Calculator>();
+    ScriptRuntime::Ref<Calculator> removed = ScriptRuntime::New<Calculator>();
+    ScriptRuntime::Ref<Calculator> added = ScriptRuntime::New<Calculator>();
+    const uint32_t keptCount = kept->RefCount();
+    const uint32_t removedCount = removed->RefCount();
+    const uint32_t addedCount = added->RefCount();
+    s_TargetsEvent = &targets;
+    s_RemovedTarget = &removed;
+    s_AddedTarget = &added;
+    s_CountsInside.clear();
+    targets.Add(NodeEvent::Handler(kept, &Calculator::MakeNode));
+    targets.Add(&ChangeTheListWhileRaised);
+    targets.Add(NodeEvent::Handler(removed, &Calculator::MakeNode));
+    for (int round = 0; round < 3; ++round)
+    {
+        targets.Add(NodeEvent::Handler(added, &Calculator::MakeNode));
+        targets.Add(NodeEvent::Handler(added, &Calculator::MakeNode));
+        EXPECT_EQ(addedCount + 2, added->RefCount()) << "round " << round;
+        targets.Remove(NodeEvent::Handler(added, &Calculator::MakeNode));
+        targets.Remove(NodeEvent::Handler(added, &Calculator::MakeNode));
+        EXPECT_EQ(keptCount + 1, kept->RefCount()) << "round " << round;
+        EXPECT_EQ(removedCount + 1, removed->RefCount()) << "round " << round;
+        EXPECT_EQ(addedCount, added->RefCount()) << "round " << round;
+    }
+
+    ScriptRuntime::Ref<Node> made;
+    targets.Invoke(&made, 1);
+    EXPECT_EQ(std::vector<uint32_t>{removedCount + 1}, s_CountsInside) << "a handler taken out during a raise is kept until it ends";
+    EXPECT_NE(nullptr, made) << "and the raise still called it, after the handler that took it out";
+    EXPECT_EQ(keptCount + 1, kept->RefCount());
+    EXPECT_EQ(removedCount, removed->RefCount());
+    EXPECT_EQ(addedCount + 1, added->RefCount());
+    EXPECT_EQ(3u, targets.Count());
+
+    targets.Clear();
+    EXPECT_EQ(keptCount, kept->RefCount());
+    EXPECT_EQ(addedCount, added->RefCount());
+    s_TargetsEvent = nullptr;
+    s_RemovedTarget = nullptr;
+    s_AddedTarget = nullptr;
+}
+
 using NodeArgumentEvent = InterlockedEvent<ScriptRuntime::Ref<Node>>;
 ScriptRuntime::Ref<Node>* s_CallersNode = nullptr;
 std::vector<int32_t> s_NodesHeard;
