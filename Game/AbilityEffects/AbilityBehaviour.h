@@ -118,7 +118,7 @@ public:
     // The damage and heal records.
     int32_t ComputeDamageAmount();
     DamageRef CreateDamage(const StatsRef& source, const StatsRef& receiver, int32_t amount, int32_t kind, bool allowAdvantage);
-    DamageRef CreateAbilityDamage(StatsRef source, StatsRef receiver, DefinitionRef definition, int32_t kind, bool allowAdvantage);
+    DamageRef CreateAbilityDamage(const StatsRef& source, const StatsRef& receiver, const DefinitionRef& definition, int32_t kind, bool allowAdvantage);
     DamageRef CreateSimpleDamage(FigureRef user, FigureRef target, DefinitionRef definition);
     bool CanBeEvaded();
     void SplitAmongTargets(int32_t total, int32_t& aimedShare, int32_t& otherShare);

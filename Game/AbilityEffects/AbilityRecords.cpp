@@ -94,10 +94,11 @@ AbilityBehaviour::DamageRef AbilityBehaviour::CreateDamage(const StatsRef& sourc
     return record;
 }
 
-AbilityBehaviour::DamageRef AbilityBehaviour::CreateAbilityDamage(StatsRef source, StatsRef receiver, DefinitionRef definition, int32_t kind, bool allowAdvantage)
+AbilityBehaviour::DamageRef AbilityBehaviour::CreateAbilityDamage(const StatsRef& source, const StatsRef& receiver, const DefinitionRef& definition, int32_t kind,
+                                                                   bool allowAdvantage)
 {
     const int32_t amount = Game::Abilities::BattleFormulas::Damage(definition, source, static_cast<int32_t>(Power), true, true, true, AbilityUnlocked, false, 1);
-    return CreateDamage(std::move(source), std::move(receiver), amount, kind, allowAdvantage);
+    return CreateDamage(source, receiver, amount, kind, allowAdvantage);
 }
 
 AbilityBehaviour::DamageRef AbilityBehaviour::CreateSimpleDamage(FigureRef user, FigureRef target, DefinitionRef definition)
