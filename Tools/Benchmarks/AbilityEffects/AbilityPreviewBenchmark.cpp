@@ -63,15 +63,21 @@ public:
         m_Animators->Fakes().SetRecording(false);
         for (Ref<RichText::RichTextBase>* label : labels)
             m_Labels.push_back({*label, (*label)->gameObject(), (*label)->transform()});
+        // The user and the battle as the preview takes them, held once as a slot holds its
+        // record, so that a refresh does not count a converted copy of each at the call.
+        m_User = First();
+        m_BattleObject = m_Battle;
     }
     void Stop()
     {
         m_Preview = nullptr;
         m_UserAnimator = nullptr;
         m_Labels.clear();
+        m_User = nullptr;
+        m_BattleObject = nullptr;
         TearDown();
     }
-    void Refresh() { m_Preview->Show(m_TeamHit, First(), m_Battle, 0.0f); }
+    void Refresh() { m_Preview->Show(m_TeamHit, m_User, m_BattleObject, 0.0f); }
     void MultiHitUse()
     {
         Ref<Game::AbilityEffects::AbilityBehaviour> use = Game::AbilityEffects::AbilityBehaviourRegistry::Create("MultiHitBehaviour");
@@ -101,6 +107,8 @@ public:
     Ref<AbilityDefinition> m_MultiHit;
     Ref<NuvroEngine::Animator> m_UserAnimator;
     Ref<Game::Abilities::AbilityEffectPreview> m_Preview;
+    Ref<ScriptRuntime::Object> m_User;
+    Ref<ScriptRuntime::Object> m_BattleObject;
     std::vector<Ref<NuvroEngine::AnimationEvent>> m_Events;
     struct PlainLabel
     {
