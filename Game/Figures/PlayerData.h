@@ -415,8 +415,9 @@ public:
     // The progress entry of the mission, made (with the progress value) and added when
     // missing.
     ScriptRuntime::Ref<Game::Missions::MissionEntry> GetOrCreateEntry(int32_t missionId, int32_t progress);
-    // Marks the mission's entry met, and completed when asked, and announces the change;
-    // an entry met only now is first announced ready. Nothing without an entry.
+    // With `complete` claims the mission first (as CompleteEntry with its update) and
+    // announces it ready; then the first entry of the mission not yet met is marked met and
+    // announced ready, tracking moving on from it when it was tracked. Saves.
     static constexpr const char* kMissionMetText = "PlayerData: mission objectives met: ";
     void SetEntryCompleted(int32_t missionId, bool complete);
     bool AnyFigureValueAtLeast(int32_t value) const;

@@ -205,22 +205,61 @@ TEST_F(PlayerDataMissionsTest, ADailyCompletionStampsTheDailyMission)
     EXPECT_EQ(daily->CompletedAt, daily->Copy()->CompletedAt);
 }
 
-TEST_F(PlayerDataMissionsTest, MeetingAMissionsObjectivesAnnouncesItReadyOnce)
+TEST_F(PlayerDataMissionsTest, MeetingAMissionsObjectivesAnnouncesItReadyOnceMovesTrackingOnAndSaves)
 {
     Define(5);
+    Define(6);
     m_Data->StartMission(5, PlayerData::MissionStart::Ordinary);
+    m_Data->StartMission(6, PlayerData::MissionStart::Ordinary);
+    ASSERT_TRUE(m_Data->FindEntry(5)->IsTracked);
     s_MissionEvents.clear();
+    const int32_t saves = m_Store.saveCount;
     m_Data->SetEntryCompleted(5, false);
-    EXPECT_EQ((std::vector<std::string>{"ready 5", "updated 5"}), s_MissionEvents);
+    EXPECT_EQ((std::vector<std::string>{"ready 5", "tracked 6"}), s_MissionEvents);
     EXPECT_TRUE(m_Data->FindEntry(5)->IsMet);
     EXPECT_FALSE(m_Data->FindEntry(5)->IsCompleted);
+    EXPECT_FALSE(m_Data->IsMissionCompleted(5)) << "meeting the objectives claims nothing";
+    EXPECT_EQ(saves + 1, m_Store.saveCount);
+
     s_MissionEvents.clear();
-    m_Data->SetEntryCompleted(5, true);
-    EXPECT_EQ((std::vector<std::string>{"updated 5"}), s_MissionEvents) << "an entry already met is not announced ready again";
-    EXPECT_TRUE(m_Data->FindEntry(5)->IsCompleted);
+    m_Data->SetEntryCompleted(5, false);
+    EXPECT_TRUE(s_MissionEvents.empty()) << "an entry already met is not announced ready again";
+    EXPECT_EQ(saves + 2, m_Store.saveCount);
+
+    // Without an entry there is nothing to claim or mark.
+    m_Data->SetEntryCompleted(7, true);
+    EXPECT_FALSE(m_Data->IsMissionCompleted(7));
+    EXPECT_EQ(nullptr, m_Data->FindEntry(7).Get());
+}
+
+TEST_F(PlayerDataMissionsTest, CompletingDirectlyClaimsTheMissionRecordsItAndStartsItsSuccessor)
+{
+    Define(1).nextMissionId = 2;
+    Define(2);
+    Define(3);
+    m_Data->StartMission(1, PlayerData::MissionStart::Ordinary);
+    m_Data->StartMission(3, PlayerData::MissionStart::Ordinary);
+    ASSERT_TRUE(m_Data->FindEntry(1)->IsTracked);
+    m_Data->set_DayIndex(4);
+    m_Data->SetStat(0, 17);
     s_MissionEvents.clear();
-    m_Data->SetEntryCompleted(6, true);
-    EXPECT_TRUE(s_MissionEvents.empty());
+    const int32_t saves = m_Store.saveCount;
+    m_Data->SetEntryCompleted(1, true);
+    EXPECT_EQ((std::vector<std::string>{"started 2", "tracked 3", "updated 1", "completed 1", "ready 1", "tracked 3"}), s_MissionEvents);
+    ASSERT_TRUE(m_Data->IsMissionCompleted(1));
+    EXPECT_EQ(4, m_Data->FindCompletedMission(1)->Day);
+    EXPECT_EQ(17, m_Data->FindCompletedMission(1)->Stat0);
+    EXPECT_EQ(nullptr, m_Data->FindEntry(1).Get()) << "a claimed entry leaves the active list";
+    EXPECT_EQ((std::vector<int32_t>{3, 2}), ActiveIds());
+    EXPECT_TRUE(m_Data->FindEntry(3)->IsTracked) << "tracking moved on from the claimed mission";
+    EXPECT_FALSE(m_Data->FindEntry(2)->IsMet);
+    EXPECT_GT(m_Store.saveCount, saves);
+
+    // Once claimed, a second direct completion records nothing more and starts nothing.
+    m_Data->SetEntryCompleted(1, true);
+    EXPECT_EQ(1, static_cast<int32_t>(std::count_if(m_Data->CompletedMissions->begin(), m_Data->CompletedMissions->end(),
+                                                    [](const Ref<Game::Missions::CompletedMission>& done) { return done->Id == 1; })));
+    EXPECT_EQ((std::vector<int32_t>{3, 2}), ActiveIds());
 }
 
 TEST_F(PlayerDataMissionsTest, UntrackingTheTrackedOfThreeTracksTheFirstOtherOrdinaryMission)

@@ -86,19 +86,30 @@ ScriptRuntime::Ref<Game::Missions::MissionEntry> PlayerData::FindEntryOfMissionT
 
 void PlayerData::SetEntryCompleted(int32_t missionId, bool complete)
 {
-    ScriptRuntime::Ref<Game::Missions::MissionEntry> entry = FindEntry(missionId);
-    if (entry.Get() == nullptr)
-        return;
-    const bool newlyMet = !entry->IsMet;
-    entry->IsMet = true;
     if (complete)
-        entry->IsCompleted = true;
-    if (newlyMet)
     {
-        NuvroEngine::Debug::Log(System::String::New(std::string(kMissionMetText) + std::to_string(missionId)));
+        // The claim records the finish, starts the follow-up and removes the entry, so
+        // whether it was tracked is read before.
+        const ScriptRuntime::Ref<Game::Missions::MissionEntry> claimed = FindEntry(missionId);
+        const bool wasTracked = claimed.Get() != nullptr && claimed->IsTracked;
+        CompleteEntry(missionId, true);
         m_MissionReady.Invoke(missionId);
+        if (wasTracked)
+            TrackNextMission(missionId);
     }
-    m_MissionUpdated.Invoke(missionId);
+    for (int32_t i = 0; ActiveMissions.Get() != nullptr && i < ActiveMissions->Count(); ++i)
+    {
+        const ScriptRuntime::Ref<Game::Missions::MissionEntry> entry = (*ActiveMissions)[i];
+        if (entry.Get() == nullptr || entry->Id != missionId || entry->IsMet)
+            continue;
+        NuvroEngine::Debug::Log(System::String::New(std::string(kMissionMetText) + std::to_string(missionId)));
+        entry->IsMet = true;
+        m_MissionReady.Invoke(missionId);
+        if (entry->IsTracked)
+            TrackNextMission(missionId);
+        break;
+    }
+    Save();
 }
 
 ScriptRuntime::Ref<Game::Missions::TimedEventRecord> PlayerData::FindTimedEvent(int32_t eventId) const

@@ -335,8 +335,18 @@ TEST_F(GameContextConversationTest, TheMissionOfTheEntrySettlesItsCompletionAfte
         EXPECT_FALSE(entry->IsMet) << "settled after the conversation";
         EndDialogue();
         Frames(2);
-        EXPECT_EQ(c.met, entry->IsMet) << c.id;
-        EXPECT_EQ(c.completed, entry->IsCompleted) << c.id;
+        if (c.completed)
+        {
+            // A completing mission is claimed: recorded as finished, its entry gone.
+            EXPECT_TRUE(m_Player->IsMissionCompleted(c.id)) << c.id;
+            EXPECT_EQ(nullptr, m_Player->FindEntry(c.id).Get()) << c.id;
+        }
+        else
+        {
+            EXPECT_EQ(c.met, entry->IsMet) << c.id;
+            EXPECT_FALSE(entry->IsCompleted) << c.id;
+            EXPECT_FALSE(m_Player->IsMissionCompleted(c.id)) << c.id;
+        }
         EXPECT_TRUE(MapGivenBack()) << "an unknown mission gives the map back as well";
     }
 }

@@ -461,7 +461,12 @@ TEST_F(DialogueManagerTest, APaidOfferIsPaidAndSettlesItsMissionOnlyWhenAccepted
         popup->gameObject()->SetActive(false);
         Frames(0.2);
         EXPECT_EQ(c.coinsAfter, player->Coins) << c.what;
-        EXPECT_EQ(c.completed, player->FindEntry(c.mission)->IsCompleted) << c.what;
+        // A settled mission is claimed: its entry leaves the list for a finished record.
+        EXPECT_EQ(c.completed, player->FindEntry(c.mission).Get() == nullptr) << c.what;
+        if (c.completed)
+        {
+            EXPECT_TRUE(player->IsMissionCompleted(c.mission)) << c.what;
+        }
         EXPECT_EQ(c.closed ? std::vector<std::string>{"mission " + std::to_string(c.mission)} : std::vector<std::string>{}, rewards.shown) << c.what;
         EXPECT_EQ(c.ends ? 0 : 1, m_Screen->lineIndex) << c.what;
         if (NuvroEngine::Object::op_Implicit(m_Screen.Get()) && !m_Screen->isClosing)
@@ -1041,7 +1046,8 @@ TEST_F(DialogueManagerTest, ACompletedEntryShowsItsRewardBeforeTheEndAction)
         }
         EXPECT_EQ(std::vector<std::string>{"mission 44"}, popup.shown);
         EXPECT_TRUE(m_Listener->heard.empty()) << "the end action waits for the reward";
-        EXPECT_TRUE(Game::Figures::PlayerData::Instance()->FindEntry(44)->IsMet);
+        EXPECT_TRUE(Game::Figures::PlayerData::Instance()->IsMissionCompleted(44)) << "the entry is claimed";
+        EXPECT_EQ(nullptr, Game::Figures::PlayerData::Instance()->FindEntry(44).Get());
         popup.Dismiss();
         Frames(0.2);
         EXPECT_EQ(std::vector<std::string>{"screen Harbour"}, m_Listener->heard);
