@@ -230,7 +230,8 @@ TEST_F(MeshBuildingRebuildTest, ArrayAndRecordFactoriesStoreTheirInputsAndRebuil
 
     // Records: their colours and UV channel 2 are kept, their normals and tangents are not.
     EditableMesh::VertexList records = ScriptRuntime::New<System::Collections::Generic::List<Ref<VertexRecord>>>();
-    for (const Vector3& position : *Square(1).Get())
+    const ArrayRef<Vector3> corners = Square(1);  // kept alive through the loop
+    for (const Vector3& position : *corners.Get())
     {
         Ref<VertexRecord> record = VertexRecord::New(true);
         record->position = position;

@@ -142,6 +142,17 @@ ScriptRuntime::Ref<ScriptRuntime::Object> PreferenceTableEnumerator::Current() c
         ScriptRuntime::RaiseCorlibException("System", "InvalidOperationException", "Enumeration has either not started or has already finished.");
     return owner->TableAt(index);
 }
+void PreferenceStore::Traverse(ScriptRuntime::Object* object, ScriptRuntime::ReferenceVisitor& visitor)
+{
+    auto& store = *static_cast<PreferenceStore*>(object);
+    const auto visit = [&visitor](auto& table) { visitor.Visit(reinterpret_cast<ScriptRuntime::Object**>(&table)); };
+    visit(store.m_Booleans);
+    visit(store.m_Integers);
+    visit(store.m_Floats);
+    visit(store.m_Strings);
+    visit(store.m_Colors);
+    visit(store.m_Materials);
+}
 } // namespace Nuvro::MeshBuilding
 
 NUVRO_SCRIPT_CLASS(Nuvro::MeshBuilding::PreferenceStore, NuvroEngine::ScriptableObject, "Nuvro.MeshBuilding.dll", "Nuvro.MeshBuilding", "PreferenceStore")
@@ -149,6 +160,7 @@ NUVRO_SCRIPT_CLASS(Nuvro::MeshBuilding::PreferenceStore, NuvroEngine::Scriptable
     using Nuvro::MeshBuilding::PreferenceStore;
     c.Implements<NuvroEngine::ISerializationCallbackReceiverTag>();
     c.Method(".ctor", &PreferenceStore::ctor);
+    c.Traverse(&PreferenceStore::Traverse);
     c.Field("booleanKeys", &PreferenceStore::booleanKeys);
     c.Field("integerKeys", &PreferenceStore::integerKeys);
     c.Field("floatKeys", &PreferenceStore::floatKeys);

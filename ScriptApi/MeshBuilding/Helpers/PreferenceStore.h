@@ -71,6 +71,8 @@ public:
     ScriptRuntime::Ref<PreferenceTableEnumerator> GetEnumerator();
 
     void OnBeforeSerialize();
+    // Shows the collector the six tables, which are not serialized fields.
+    static void Traverse(ScriptRuntime::Object* object, ScriptRuntime::ReferenceVisitor& visitor);
     // Adds the saved pairs to the tables; a key already there raises the duplicate-key error.
     void OnAfterDeserialize();
 
