@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "Game/Abilities/RecordingAbilityBar.h"
-#include "Game/Abilities/TestAbilityInfoPanel.h"
+#include "Game/Collection/InfoPopup/TestAbilityInfoPanel.h"
 #include "Game/Battle/BattleVisualTexts.h"
 #include "Game/Battle/RecordingBattleEvents.h"
 #include "Game/Battle/BattleVisualsTestSupport.h"
@@ -330,7 +330,7 @@ TEST_F(AbilityInfoPauseTest, OpeningShowsTheHeldMarkersAbilityAndEnlargesAndTint
     EXPECT_FALSE(m_FirstActions->InputEnabled()) << "taps on markers start no ability";
     ASSERT_NE(nullptr, Panel().Get());
     EXPECT_EQ(m_Markers[1]->Definition().Get(), Panel()->ShownAbility().Get());
-    EXPECT_EQ(static_cast<ScriptRuntime::Object*>(m_Battle->m_FirstFigure->Stats().Get()), Panel()->ShownRecord().Get());
+    EXPECT_EQ(static_cast<ScriptRuntime::Object*>(m_Battle->m_FirstFigure->Stats().Get()), static_cast<ScriptRuntime::Object*>(Panel()->Figure().Get()));
     EXPECT_EQ(m_Markers[1]->m_ScaleRoot.Get(), Panel()->transform()->parent().Get());
     EXPECT_EQ((NuvroEngine::Vector3{0, 0, 2}), Panel()->transform()->localPosition());
     EXPECT_FALSE(m_Markers[1]->m_StateBehaviour->enabled()) << "the held marker's own state is off";
@@ -370,6 +370,27 @@ TEST_F(AbilityInfoPauseTest, ATapOnAnotherMarkerShowsItsAbilityInstead)
     EXPECT_TRUE(m_Markers[0]->m_StateBehaviour->enabled());
     EXPECT_FALSE(m_Markers[1]->m_StateBehaviour->enabled());
     EXPECT_TRUE(m_Battle->IsInfoOpen());
+}
+
+TEST_F(AbilityInfoPauseTest, ThePanelDescribesTheHeldMarkersAbilityOnItsLabels)
+{
+    BuildMarkers({true, false});
+    const char* names[] = {"Bolt", "Wave"};
+    for (int32_t i = 0; i < 2; ++i)
+    {
+        m_Markers[i]->m_Definition->m_DisplayName = System::String::New(names[i]);
+        m_Markers[i]->m_Definition->m_Description = System::String::New(std::string(names[i]) + " strikes.");
+        m_Markers[i]->m_Definition->m_Subtitle = System::String::New("Sky");
+    }
+    m_Battle->OpenAbilityInfo(m_Markers[0]);
+    ASSERT_NE(nullptr, Panel().Get());
+    Ref<RichText::RecordingRichText> name = Made("name")->AddComponent<RichText::RecordingRichText>();
+    Ref<RichText::RecordingRichText> description = Made("description")->AddComponent<RichText::RecordingRichText>();
+    Panel()->NameText = name;
+    Panel()->DescriptionText = description;
+    m_Markers[1]->RaiseTapped();
+    EXPECT_EQ("Wave", System::String::Utf8Of(name->text()));
+    EXPECT_EQ("Wave strikes.", System::String::Utf8Of(description->text()));
 }
 
 TEST_F(AbilityInfoPauseTest, ClosingReturnsOnlyTheMarkersThatAreNotReadyOrTheSidesDisabledColour)

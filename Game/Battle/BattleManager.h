@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "Game/Abilities/AbilityInfoPanel.h"
+#include "Game/Collection/InfoPopup/AbilityInfoPanel.h"
 #include "Game/Abilities/AbilityObserver.h"
 #include "Game/Battle/AccessoryGauge.h"
 #include "Game/Items/AccessoryInfoPanel.h"

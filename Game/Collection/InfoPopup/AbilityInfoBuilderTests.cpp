@@ -8,14 +8,42 @@
 #include <string>
 #include <vector>
 
-#include "Game/App/AssetRegistry.h"
-#include "Game/Battle/AccessoryDefinition.h"
 #include "Game/Collection/InfoPopup/AbilityInfoBuilder.h"
 #include "Game/Core/Localization/TestLocalizationHost.h"
-#include "Game/Core/Services/TestResourceTable.h"
+#include "Game/Battle/Tuning/TestBattleTuning.h"
 #include "Game/Figures/TestFigures.h"
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Runtime/Nova/ScriptableObjectCreation.h"
 #include "Runtime/ScriptBindings/ScriptLoopTestFixture.h"
+
+// Records of an accessory's shape: its effects, each with its overrides.
+class TestAccessoryOverride : public ScriptRuntime::Object
+{
+public:
+    int32_t IntValue = 0;
+    float FloatValue = 0.0f;
+    int32_t IntSlot = -1;
+    int32_t FloatSlot = -1;
+};
+class TestAccessoryEffect : public ScriptRuntime::Object
+{
+public:
+    int32_t Type = 0;
+    int32_t IntValue = 0;
+    float FloatValue = 0.0f;
+    int32_t IntSlot = -1;
+    int32_t FloatSlot = -1;
+    ScriptRuntime::Ref<System::Collections::Generic::List<ScriptRuntime::Ref<TestAccessoryOverride>>> Overrides = ScriptRuntime::New<System::Collections::Generic::List<ScriptRuntime::Ref<TestAccessoryOverride>>>();
+};
+class TestAccessory : public Game::Items::ItemDefinition
+{
+public:
+    ScriptRuntime::Ref<System::Collections::Generic::List<ScriptRuntime::Ref<TestAccessoryEffect>>> Effects = ScriptRuntime::New<System::Collections::Generic::List<ScriptRuntime::Ref<TestAccessoryEffect>>>();
+};
+
+NUVRO_SCRIPT_CLASS(TestAccessoryOverride, ScriptRuntime::Object, "ScriptLoop.Tests.dll", "Game.Abilities.Tests", "TestAccessoryOverride") {}
+NUVRO_SCRIPT_CLASS(TestAccessoryEffect, ScriptRuntime::Object, "ScriptLoop.Tests.dll", "Game.Abilities.Tests", "TestAccessoryEffect") {}
+NUVRO_SCRIPT_CLASS(TestAccessory, Game::Items::ItemDefinition, "ScriptLoop.Tests.dll", "Game.Abilities.Tests", "TestAccessory") {}
 
 namespace
 {
@@ -36,9 +64,6 @@ protected:
     {
         ScriptLoopTest::SetUp();
         RegisterScriptableObjectInternalCalls();
-        Game::Core::AssetRegistry::ResetStatics();
-        Game::Core::TestResourceTable::Install();
-        Game::Core::TestResourceTable::Add<Game::Core::GameSettings>(Game::Core::AssetRegistry::kGameSettingsPath);
         m_Texts.m_CultureLocale = "en_GB";
         m_Texts.AddTable("EN", "Common",
                          "<texts><entry key='plain'>  Strikes hard.  </entry><entry key='two'> {0} then {1} </entry>"
@@ -54,8 +79,6 @@ protected:
     {
         m_Stats = nullptr;
         m_Figures.Clear();
-        Game::Core::TestResourceTable::Clear();
-        Game::Core::AssetRegistry::ResetStatics();
         ScriptLoopTest::TearDown();
     }
 
@@ -77,6 +100,7 @@ protected:
     }
     std::string Extra(const Ref<AbilityDefinition>& ability) { return AbilityInfoBuilder::DescribeExtra(ability, m_Stats)->ToUtf8(); }
 
+    Game::Battle::TestBattleTuning m_Tuning;
     Game::Core::TestLocalizationHost m_Texts;
     TestFigures m_Figures;
     Ref<FigureStats> m_Stats;
@@ -295,25 +319,28 @@ TEST_F(ItemTextTest, ValuesFillThePlaceholdersInSlotOrderAndWhatHasNoPlaceholder
 
 TEST_F(ItemTextTest, AccessoryOverridesFollowTheirEffectAndShareItsPercentRule)
 {
-    Ref<Game::Battle::AccessoryDefinition> accessory = m_Figures.Asset<Game::Battle::AccessoryDefinition>();
+    Ref<TestAccessory> accessory = ScriptRuntime::New<TestAccessory>();
     accessory->DescriptionKey = System::String::New("three");
-    Ref<Game::Battle::AccessoryEffect> first = ScriptRuntime::New<Game::Battle::AccessoryEffect>();
+    Ref<TestAccessoryEffect> first = ScriptRuntime::New<TestAccessoryEffect>();
     first->Type = 1;
     first->FloatValue = -0.2f;
     first->FloatSlot = 0;
-    Ref<Game::Battle::AccessoryEffectOverride> replacement = ScriptRuntime::New<Game::Battle::AccessoryEffectOverride>();
+    Ref<TestAccessoryOverride> replacement = ScriptRuntime::New<TestAccessoryOverride>();
     replacement->IntValue = 2;
     replacement->IntSlot = 1;
-    replacement->FloatSlot = -1;
+    Ref<TestAccessoryOverride> elsewhere = ScriptRuntime::New<TestAccessoryOverride>();
+    elsewhere->IntValue = 9;
+    elsewhere->IntSlot = 4;
+    first->Overrides->Add(elsewhere);
     first->Overrides->Add(replacement);
-    Ref<Game::Battle::AccessoryEffect> second = ScriptRuntime::New<Game::Battle::AccessoryEffect>();
+    Ref<TestAccessoryEffect> second = ScriptRuntime::New<TestAccessoryEffect>();
     second->Type = 6;
     second->IntValue = -7;
     second->IntSlot = 1;
     accessory->Effects->Add(first);
     accessory->Effects->Add(second);
-    // Slot 0: the effect (-20 %, no absolute value) and its override in slot 1 (200 %);
-    // slot 1: the second effect.
+    // Slot 0: the effect (-20 %, no absolute value) and its override for slot 1 (200 %);
+    // slot 1: the second effect as a number. The override for slot 4 is never reached.
     EXPECT_EQ("-20% 200% -7", AbilityInfoBuilder::DescribeAccessory(accessory)->ToUtf8());
 }
 

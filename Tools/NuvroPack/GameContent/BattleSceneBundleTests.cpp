@@ -20,7 +20,7 @@
 
 #include "Application/Player/PlayerFirstScene.h"
 #include "Game/Abilities/AbilityBar.h"
-#include "Game/Abilities/AbilityInfoPanel.h"
+#include "Game/Collection/InfoPopup/AbilityInfoPanel.h"
 #include "Game/AbilityEffects/DamageStatuses/SpeedStatuses.h"
 #include "Game/App/AssetRegistry.h"
 #include "Game/App/GameSettings.h"
@@ -464,6 +464,18 @@ TEST_F(BattleSceneBundleTest, ThePauseButtonTheMenuAndTheDetailPanelsWaitInTheir
         EXPECT_EQ(accessoryBody.Get(), label->transform()->parent().Get()) << System::String::Utf8Of(label->name());
     }
     EXPECT_GT(accessoryPanel->m_NameLabel->transform()->localPosition().y, accessoryPanel->m_DescriptionLabel->transform()->localPosition().y);
+    // The ability's panel has its name, description, second and upgrade texts on its body.
+    Ref<GameObject> abilityRoot = NuvroEngine::Resources::Load<GameObject>(System::String::New(BattleManager::kAbilityInfoPanelPath));
+    Ref<Game::Abilities::AbilityInfoPanel> abilityPanel = abilityRoot->GetComponent<Game::Abilities::AbilityInfoPanel>();
+    ASSERT_NE(abilityPanel, nullptr);
+    Ref<NuvroEngine::Transform> abilityBody = abilityRoot->transform()->GetChild(0);
+    for (const Ref<RichText::RichTextBase>& label : {abilityPanel->NameText, abilityPanel->DescriptionText, abilityPanel->SubtitleText, abilityPanel->UpgradeText})
+    {
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(abilityBody.Get(), label->transform()->parent().Get()) << System::String::Utf8Of(label->name());
+    }
+    EXPECT_FLOAT_EQ(37.0f, abilityPanel->SubtitleY);
+    EXPECT_FLOAT_EQ(31.0f, abilityPanel->SubtitleYWithUpgrade);
 }
 
 // The end's screens wait inactive with their texts; the button row has its first button,

@@ -103,7 +103,7 @@
 #include "Game/Battle/TeamRoster.h"
 #include "Game/Battle/TokenSpawner.h"
 #include "Game/Core/Helpers/AnimatorHelper.h"
-#include "Game/Abilities/AbilityInfoPanel.h"
+#include "Game/Collection/InfoPopup/AbilityInfoPanel.h"
 #include "Game/Core/Services/ObjectPool.h"
 #include "Game/Core/Services/PauseButton.h"
 #include "Game/Figures/CurrencyDisplay.h"
@@ -234,6 +234,7 @@ constexpr float kPanelNameSize = 20.0f;
 constexpr NuvroEngine::Vector3 kPanelNamePlace{0.0f, 14.0f, -1.0f};
 constexpr float kPanelDescriptionSize = 14.0f;
 constexpr NuvroEngine::Vector3 kPanelDescriptionPlace{0.0f, -14.0f, -1.0f};
+constexpr NuvroEngine::Vector3 kPanelUpgradePlace{0.0f, -34.0f, -1.0f};
 
 // Gives the item its touch area in the HUD camera's world, about its transform.
 void TouchInHud(const Ref<Sprite2DToolkit::UIItemComponent>& item, const Ref<NuvroEngine::Camera>& hud, NuvroEngine::Vector2 corner,
@@ -1157,6 +1158,19 @@ bool AddAccessoryPanel(const Ref<GameObject>& root, const Ref<GameObject>& body)
     return panel->m_NameLabel != nullptr && panel->m_DescriptionLabel != nullptr;
 }
 
+// The ability panel's four texts; the second text's height is the panel's to set.
+bool AddAbilityPanel(const Ref<GameObject>& root, const Ref<GameObject>& body)
+{
+    Ref<Game::Abilities::AbilityInfoPanel> panel = root->AddComponent<Game::Abilities::AbilityInfoPanel>();
+    if (panel == nullptr)
+        return false;
+    panel->NameText = NewHudLabel(body, "Name", kPanelNameSize, kPanelNamePlace);
+    panel->DescriptionText = NewHudLabel(body, "Description", kPanelDescriptionSize, kPanelDescriptionPlace);
+    panel->SubtitleText = NewHudLabel(body, "Subtitle", kPanelDescriptionSize, {0.0f, panel->SubtitleY, -1.0f});
+    panel->UpgradeText = NewHudLabel(body, "Upgrade", kPanelDescriptionSize, kPanelUpgradePlace);
+    return panel->NameText != nullptr && panel->DescriptionText != nullptr && panel->SubtitleText != nullptr && panel->UpgradeText != nullptr;
+}
+
 // The prefabs of the information pauses' detail panels at the paths the pauses spawn them
 // from: each panel's component on its root and a drawn body beside the widget it
 // describes.
@@ -1170,8 +1184,7 @@ bool WriteInfoPanels(GameContentWriter& writer, const BattleHudLooks& looks, con
         NuvroEngine::Vector3 bodyPlace;
     } panels[] = {
         {BattleManager::kAccessoryInfoPanelPath, &AddAccessoryPanel, kAccessoryPanelBodyPlace},
-        {BattleManager::kAbilityInfoPanelPath, [](const Ref<GameObject>& root, const Ref<GameObject>&) { return root->AddComponent<Game::Abilities::AbilityInfoPanel>() != nullptr; },
-         kAbilityPanelBodyPlace},
+        {BattleManager::kAbilityInfoPanelPath, &AddAbilityPanel, kAbilityPanelBodyPlace},
     };
     for (const auto& panel : panels)
     {

@@ -1,4 +1,4 @@
-#include "Game/Abilities/TestAbilityInfoPanel.h"
+#include "Game/Collection/InfoPopup/TestAbilityInfoPanel.h"
 
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 
