@@ -10,8 +10,7 @@
 #include <limits>
 
 #include "Game/Battle/Formulas/BattleFormulas.h"
-#include "Game/App/AssetRegistry.h"
-#include "Game/Core/Services/TestResourceTable.h"
+#include "Game/Battle/Tuning/TestBattleTuning.h"
 #include "Game/Figures/TestFigures.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Nova/ScriptableObjectCreation.h"
@@ -37,9 +36,6 @@ protected:
     {
         ScriptLoopTest::SetUp();
         RegisterScriptableObjectInternalCalls();
-        Game::Core::AssetRegistry::ResetStatics();
-        Game::Core::TestResourceTable::Install();
-        m_Settings = Game::Core::TestResourceTable::Add<Game::Core::GameSettings>(Game::Core::AssetRegistry::kGameSettingsPath);
         m_Stats = TestFigures::Fighter(1, 40);
     }
     void TearDown() override
@@ -47,10 +43,7 @@ protected:
         for (Ref<AbilityDefinition>& ability : m_Abilities)
             NuvroEngine::Object::DestroyImmediate(ability.Get(), true);
         m_Abilities.clear();
-        m_Settings = nullptr;
         m_Stats = nullptr;
-        Game::Core::TestResourceTable::Clear();
-        Game::Core::AssetRegistry::ResetStatics();
         ScriptLoopTest::TearDown();
     }
 
@@ -87,7 +80,7 @@ protected:
         return BattleFormulas::Damage(ability, m_Stats, position, false, false, false, false, false, minimum);
     }
 
-    Ref<Game::Core::GameSettings> m_Settings;
+    Game::Battle::TestBattleTuning m_Tuning;
     Ref<FigureStats> m_Stats;
     std::vector<Ref<AbilityDefinition>> m_Abilities;
 };
@@ -248,7 +241,7 @@ TEST_F(BattleFormulasTest, HealsTakeOnlyKindFourAndNeverFallBelowOneBeforeStagin
 TEST_F(BattleFormulasTest, AStatusAmountIsAMagnitudeOrAStatChangePushedByTheBaseStat)
 {
     // A factor range of (0.5, 1.5) gives 1.0 at position 50.
-    m_Settings->m_ActionMeterRange = NuvroEngine::Vector2{0.5f, 1.5f};
+    m_Tuning.m_PositionFactors = Game::Abilities::FloatRange(0.5f, 1.5f);
     Ref<FigureStats> weak = TestFigures::Fighter(2, 5);
     Ref<FigureStats> strong = TestFigures::Fighter(3, 10);
     struct Case
