@@ -1,7 +1,7 @@
 // The counter: a basket without reveals paid a second after the checkout and put on the
 // receipt (its dim, badge and the event raised), a reward box handed out free, payment in
 // the run tally, the starter figure of a player without figures, the receipt's close, and
-// the ways out of the shop that end the visit's run; and the machine counter's two panels
+// the ways out of the shop that end the visit's run, and the new visit that keeps it; and the machine counter's two panels
 // faded in and out with the result object shown with its collider on.
 
 #include "Game/Figures/Shop/ShopSceneTestSupport.h"
@@ -200,6 +200,34 @@ TEST_F(ShopScreenTest, LeavingTheShopEndsTheRunAndThePendingEvent)
     ShopScreen::LeaveToPreviousScene();
     EXPECT_EQ("Mission Board", loader.Last().sceneName);
 }
+TEST_F(ShopScreenTest, ShopAgainReloadsTheShopForANewVisitKeepingTheRunAndThePendingEvent)
+{
+    std::vector<std::string> loaded;
+    Ref<System::String> activeName;
+    ScriptRuntime::FakeInternalCalls scenes;
+    scenes.Add<void(int32_t*)>("NuvroEngine.SceneManagement.SceneManager::GetActiveScene_Injected", [](int32_t* handle) { *handle = 6; }).Static();
+    scenes.Add<ScriptRuntime::Object*(int32_t)>("NuvroEngine.SceneManagement.Scene::GetNameInternal", [&activeName](int32_t handle) -> ScriptRuntime::Object* {
+              activeName = System::String::New(handle == 6 ? "Blind Box Shop" : "");
+              return activeName.Get();
+          })
+        .Static();
+    scenes.Add<ScriptRuntime::Object*(ScriptRuntime::Object*, int32_t, int32_t*, bool)>(
+              "NuvroEngine.SceneManagement.SceneManager::LoadSceneAsyncNameIndexInternal_Injected",
+              [&loaded](ScriptRuntime::Object* name, int32_t, int32_t*, bool) -> ScriptRuntime::Object* {
+                  loaded.push_back(System::String::Utf8Of(static_cast<System::String*>(name)));
+                  return nullptr;
+              })
+        .Static();
+    Player()->RunTally = 9;
+    BlindBoxShelves::Context()->PendingEventId = 4;
+    BlindBoxShelves::Context()->ReturningFromOpening = false;
+    ShopScreen::ShopAgain();
+    EXPECT_EQ((std::vector<std::string>{"Blind Box Shop"}), loaded) << "the active scene again, by name";
+    EXPECT_TRUE(BlindBoxShelves::Context()->ReturningFromOpening) << "the new visit skips its arrival";
+    EXPECT_EQ(9, Player()->get_RunTally());
+    EXPECT_EQ(4, BlindBoxShelves::Context()->PendingEventId);
+}
+
 TEST_F(ShopScreenTest, ThePanelsFadeInAndOutOverTheirSecondsAndTheResultShowsWithItsColliderOn)
 {
     Ref<Sprite2DToolkit::SpriteComponent> panels[] = {Made("Panel A")->AddComponent<Sprite2DToolkit::SpriteComponent>(),
