@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "Game/Abilities/AbilityExtra.h"
 #include "Game/Abilities/Status/StatusEffectManager.h"
@@ -315,7 +316,7 @@ void AccessoryEffectExecution::ApplyStatModifier(const Effect& record, bool undo
     // Shown for every execution but an effect's own first one.
     Ref<Game::Figures::StatChange> change =
         ScriptRuntime::New<Game::Figures::StatChange>(record.Stat, undo ? -record.IntValue : record.IntValue, stats, stats, !record.AppliedOnce);
-    stats->ApplyModifier(change);
+    stats->ApplyModifier(std::move(change));
 }
 
 void AccessoryEffectExecution::ApplyStatChange(const Runner& runner, const Effect& record, bool undo, const StatsRef& stats)
@@ -430,7 +431,7 @@ void AccessoryEffectExecution::ApplyDamage(Runner& runner, const Effect& record,
                 continue;
             Ref<Game::Battle::DamageInfo> hit = NewHit(member.Get() == target.stats.Get() ? targetShare : share, record.IntValue2, knockoutCheck);
             hit->flagA = false;
-            member->TakeDamage(hit);
+            member->TakeDamage(std::move(hit));
         }
     }
     else
