@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <set>
 
 #include "Game/Core/Localization/EngineLocalizationHost.h"
@@ -494,29 +495,48 @@ std::string LocalizationService::ShapeArabic(const std::string& text, bool upper
     return cased ? CultureCase(ToUtf8(shaped), Host().CultureLocale(), true) : ToUtf8(shaped);
 }
 
-std::string LocalizationService::FormatGeneral(double value)
+namespace
+{
+// A number in the culture's decimal format without grouping: `configure` sets the format's
+// digits, `write` writes the number into a buffer of `capacity` units. Nothing when the
+// culture has no format or the text does not fit.
+template<typename Configure, typename Write>
+std::optional<std::string> FormatInCulture(const std::string& locale, Configure configure, Write write)
 {
     UErrorCode status = U_ZERO_ERROR;
-    const std::string locale = Host().CultureLocale();
     const std::unique_ptr<UNumberFormat, decltype(&unum_close)> format(unum_open(UNUM_DECIMAL, nullptr, 0, locale.c_str(), nullptr, &status),
                                                                         &unum_close);
-    if (U_SUCCESS(status))
-    {
-        unum_setAttribute(format.get(), UNUM_GROUPING_USED, 0);
-        unum_setAttribute(format.get(), UNUM_SIGNIFICANT_DIGITS_USED, 1);
-        unum_setAttribute(format.get(), UNUM_MIN_SIGNIFICANT_DIGITS, 1);
-        unum_setAttribute(format.get(), UNUM_MAX_SIGNIFICANT_DIGITS, 7);
-        UChar text[64];
-        const int32_t length = unum_formatDouble(format.get(), value, text, 64, nullptr, &status);
-        if (U_SUCCESS(status) && length < 64)
-        {
-            char utf8[256];
-            int32_t written = 0;
-            u_strToUTF8(utf8, sizeof(utf8), &written, text, length, &status);
-            if (U_SUCCESS(status))
-                return std::string(utf8, static_cast<size_t>(written));
-        }
-    }
+    if (U_FAILURE(status))
+        return std::nullopt;
+    unum_setAttribute(format.get(), UNUM_GROUPING_USED, 0);
+    configure(format.get());
+    UChar text[64];
+    const int32_t length = write(format.get(), text, 64, &status);
+    if (U_FAILURE(status) || length >= 64)
+        return std::nullopt;
+    char utf8[256];
+    int32_t written = 0;
+    u_strToUTF8(utf8, sizeof(utf8), &written, text, length, &status);
+    if (U_FAILURE(status))
+        return std::nullopt;
+    return std::string(utf8, static_cast<size_t>(written));
+}
+}
+
+std::string LocalizationService::FormatGeneral(double value)
+{
+    const std::optional<std::string> text = FormatInCulture(
+        Host().CultureLocale(),
+        [](UNumberFormat* format) {
+            unum_setAttribute(format, UNUM_SIGNIFICANT_DIGITS_USED, 1);
+            unum_setAttribute(format, UNUM_MIN_SIGNIFICANT_DIGITS, 1);
+            unum_setAttribute(format, UNUM_MAX_SIGNIFICANT_DIGITS, 7);
+        },
+        [value](const UNumberFormat* format, UChar* buffer, int32_t capacity, UErrorCode* status) {
+            return unum_formatDouble(format, value, buffer, capacity, nullptr, status);
+        });
+    if (text)
+        return *text;
     // Without the culture's symbols the invariant form stands in.
     char fallback[32];
     std::snprintf(fallback, sizeof(fallback), "%.7g", value);
@@ -525,25 +545,11 @@ std::string LocalizationService::FormatGeneral(double value)
 
 std::string LocalizationService::FormatInteger(int64_t value)
 {
-    UErrorCode status = U_ZERO_ERROR;
-    const std::string locale = Host().CultureLocale();
-    const std::unique_ptr<UNumberFormat, decltype(&unum_close)> format(unum_open(UNUM_DECIMAL, nullptr, 0, locale.c_str(), nullptr, &status),
-                                                                        &unum_close);
-    if (U_SUCCESS(status))
-    {
-        unum_setAttribute(format.get(), UNUM_GROUPING_USED, 0);
-        unum_setAttribute(format.get(), UNUM_MAX_FRACTION_DIGITS, 0);
-        UChar text[64];
-        const int32_t length = unum_formatInt64(format.get(), value, text, 64, nullptr, &status);
-        if (U_SUCCESS(status) && length < 64)
-        {
-            char utf8[256];
-            int32_t written = 0;
-            u_strToUTF8(utf8, sizeof(utf8), &written, text, length, &status);
-            if (U_SUCCESS(status))
-                return std::string(utf8, static_cast<size_t>(written));
-        }
-    }
-    return std::to_string(value);
+    const std::optional<std::string> text = FormatInCulture(
+        Host().CultureLocale(), [](UNumberFormat* format) { unum_setAttribute(format, UNUM_MAX_FRACTION_DIGITS, 0); },
+        [value](const UNumberFormat* format, UChar* buffer, int32_t capacity, UErrorCode* status) {
+            return unum_formatInt64(format, value, buffer, capacity, nullptr, status);
+        });
+    return text ? *text : std::to_string(value);
 }
 } // namespace Game::Core
