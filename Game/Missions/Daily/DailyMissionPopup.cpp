@@ -510,6 +510,10 @@ void DailyMissionButton::Open()
     popup->transform()->set_localPosition(DailyMissionPopup::kPlace);
     popup->Open();
 }
+void DailyMissionPopup::Traverse(ScriptRuntime::Object* object, ScriptRuntime::ReferenceVisitor& visitor)
+{
+    visitor.Visit(reinterpret_cast<ScriptRuntime::Object**>(&static_cast<DailyMissionPopup*>(object)->m_Countdown));
+}
 } // namespace Game::Missions::Daily
 
 NUVRO_SCRIPT_CLASS(Game::Missions::Daily::DailyPopupStyle, ScriptRuntime::Object, "Game.Missions.dll", "Game.Missions", "DailyPopupStyle")
@@ -556,6 +560,7 @@ NUVRO_SCRIPT_CLASS(Game::Missions::Daily::DailyMissionPopup, NuvroEngine::NovaBe
     c.Field("styles", &DailyMissionPopup::styles);
     c.Field("openClip", &DailyMissionPopup::openClip);
     c.Field("mission", &DailyMissionPopup::mission, ScriptRuntime::kFieldPrivate | ScriptRuntime::kFieldNotSerialized);
+    c.Traverse(&DailyMissionPopup::Traverse);
     c.Method("ctor", &DailyMissionPopup::ctor);
     c.Method("OnEnable", &DailyMissionPopup::OnEnable);
     c.Method("OnDisable", &DailyMissionPopup::OnDisable);

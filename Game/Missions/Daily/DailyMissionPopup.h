@@ -152,6 +152,9 @@ public:
     ScriptRuntime::Ref<Sprite2DToolkit::TextMeshComponent> seedSwitchLabel;
 #endif
 
+    // Shows the collector the running countdown, which is no field.
+    static void Traverse(ScriptRuntime::Object* object, ScriptRuntime::ReferenceVisitor& visitor);
+
 private:
     void Release();
     void PlayOpenClip();
