@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <set>
 #include <string>
 #include <thread>
@@ -29,17 +30,26 @@ using namespace ScriptRuntime;
 
 namespace
 {
-// The host allocator of these tests: counts blocks handed out and given back.
+// The host allocator of these tests: counts blocks handed out and given back. The heap
+// asks it for chunks outside its lock, so threads may count at once; the counts are read
+// after the threads are joined.
 int s_Allocated = 0;
 int s_Freed = 0;
+std::mutex s_CountLock;
 void* CountingAllocate(size_t size)
 {
-    ++s_Allocated;
+    {
+        std::lock_guard<std::mutex> lock(s_CountLock);
+        ++s_Allocated;
+    }
     return std::aligned_alloc(16, (size + 15) / 16 * 16);
 }
 void CountingFree(void* block)
 {
-    ++s_Freed;
+    {
+        std::lock_guard<std::mutex> lock(s_CountLock);
+        ++s_Freed;
+    }
     std::free(block);
 }
 void* RefusingAllocate(size_t)
