@@ -106,9 +106,12 @@ void BuiltinVRSplashScreen::BuildQuad(float scale)
         return;
     float aspect = 0.0f;
     const Vector3f size = QuadSize(texture.width, texture.height, scale, aspect);
+    // A texture narrower than it is tall has a whole-number aspect of 0: the plug-in gets 0 for
+    // its inverse too rather than an infinity.
+    const float inverseAspect = aspect != 0.0f ? 1.0f / aspect : 0.0f;
     IVRDevice* device = GetCurrentVRDevice();
     const bool presentedByPlugin =
-        device != nullptr && device->CallConfigurationHook392(texture.object, Vector3f(0.0f, 0.0f, -3.0f), size, aspect, 1.0f, 1.0f / aspect);
+        device != nullptr && device->CallConfigurationHook392(texture.object, Vector3f(0.0f, 0.0f, -3.0f), size, aspect, 1.0f, inverseAspect);
     const Vector3f position(0.0f, 0.0f, m_Distance);
     if (presentedByPlugin)
     {

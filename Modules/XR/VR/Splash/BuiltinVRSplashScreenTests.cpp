@@ -267,6 +267,18 @@ TEST_F(BuiltinVRSplashScreenTest, APluginThatPresentsTheSplashGetsTheQuadAndTheC
     EXPECT_FALSE(objects.cameraEnabled);
 }
 
+TEST_F(BuiltinVRSplashScreenTest, APortraitTextureGivesThePluginNoAspectAndNoInverse)
+{
+    device.presentsSplash = true;
+    objects.texture = VRSplashTexture{&objects, 512, 1024};
+    Make(Fixed(4.5f, 0.0f));
+    UpdateAt(0.0);
+    EXPECT_EQ(device.givenSize, Vector3f(0.0f, 1.0f, 1.0f));
+    EXPECT_EQ(device.givenAspect, 0.0f);
+    EXPECT_EQ(device.givenInverseAspect, 0.0f) << "not 1 / 0";
+    EXPECT_EQ(objects.quadScale, Vector3f(0.0f, 1.0f, 1.0f));
+}
+
 TEST_F(BuiltinVRSplashScreenTest, WithoutATextureThereIsNoQuadButTheSplashRuns)
 {
     objects.hasTexture = false;
