@@ -5,6 +5,8 @@
 #include <string>
 #include <unordered_map>
 
+#include <unicode/uchar.h>
+
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
@@ -271,8 +273,9 @@ Ref<Event> Event::ParseKeyString(Ref<System::String> key)
     if (restView.size() == 1)
     {
         char16_t character = restView[0];
-        if (character >= u'A' && character <= u'Z')
-            character = char16_t(character - u'A' + u'a');
+        const UChar32 lowered = u_tolower(character);
+        if (lowered <= 0xFFFF)
+            character = char16_t(lowered);
         event->set_character(character);
         event->set_keyCode(int32_t(character));
         if (event->modifiers() != 0)

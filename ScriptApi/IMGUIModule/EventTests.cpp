@@ -101,6 +101,7 @@ TEST_F(EventScriptTest, AKeyStringGivesAKeyDownEventWithItsModifiersKeyCodeAndCh
         {"", 0, 0, 0, 0},
         {"a", 0, 97, u'a', 0},
         {"A", 0, 97, u'a', 0},
+        {"\u00C9", 0, 0xE9, u'\u00E9', 0},  // a letter beyond ASCII is lowered too
         {"#a", 1, 97, 0, 0},               // a modifier clears the character
         {"^&left", 2 | 4 | 0x40, 276, 0, 0},  // arrows are function keys
         {"%Return", 8, 13, u'\n', 0},
