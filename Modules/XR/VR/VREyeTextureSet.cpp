@@ -124,6 +124,10 @@ VREyeTextureSet::VREyeTextureSet(const VRDeviceConfiguration& configuration, con
     , m_DepthFormat(GetVREyeTextureDepthFormat(configuration.eyeTextureDepthFormat))
     , m_Flags(configuration.eyeTextureFlags)
 {
+    m_DistortionSource.columns = configuration.distortionColumns;
+    m_DistortionSource.rows = configuration.distortionRows;
+    m_DistortionSource.fillGrid = configuration.distortionMesh;
+    m_DistortionSource.prepareMaterial = configuration.distortionMaterial;
 }
 
 VREyeTextureSet::~VREyeTextureSet()
@@ -477,10 +481,14 @@ void VREyeTextureSet::BlitToScreen(int32_t mode, bool fit, const Rectf& left, co
     IssueMirrorPluginEvent(m_MirrorEventParams, {m_Current->layout, mode == 2 ? 1 : 0, 0, 0});
     if (mode == 5)
     {
-        // The lens-distorted mirror: the back buffer cleared to black.
+        // The lens-distorted mirror: the eyes through the plug-in's meshes on a black back buffer.
         RenderTexture::SetActive(nullptr);
         if (GfxDevice* device = GetUncheckedGfxDevice())
             device->Clear(kGfxClearAll, ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
+        if (m_Current->layout == kVREyeTextureLayoutDoubleWide)
+            m_Distortion.DrawDoubleWide(m_DistortionSource, m_Current->textures[0]);
+        else
+            m_Distortion.DrawEyes(m_DistortionSource, GetEyeTexture(0), GetEyeTexture(1), nullptr);
         return;
     }
     VRMirrorBlit blits[2];

@@ -11,6 +11,7 @@
 
 #include "Runtime/Interfaces/VRDeviceOperations.h"
 #include "Modules/XR/VR/VRDevice.h"
+#include "Modules/XR/VR/VRDistortionMesh.h"
 
 class RenderTexture;
 struct RenderSurfaceBase;
@@ -133,6 +134,7 @@ public:
     const VREyeTextureEntry* GetCurrentEntry() const { return m_Current; }
     const VREyeTextureEntry* GetCurrentDeviceBuffer() const { return m_CurrentDeviceBuffer; }
     RenderSurfaceBase* GetNativeDepthSurface(int32_t eye) const { return m_NativeDepthSurfaces[eye]; }
+    const VRDistortionMeshes& GetDistortionMeshes() const { return m_Distortion; }
 
 private:
     bool CreateEntry(VREyeTextureEntry& entry, int32_t layout, int32_t index, bool device, int32_t antiAliasing);
@@ -166,4 +168,6 @@ private:
     // Kept by the set because a threaded device reads them on the render thread.
     VRPluginMirrorEventParams m_ResolveEventParams = {};
     VRPluginMirrorEventParams m_MirrorEventParams = {};
+    VRDistortionSource m_DistortionSource;
+    VRDistortionMeshes m_Distortion;
 };

@@ -9,6 +9,8 @@
 #include "Modules/XR/XRSubsystemManager.h"
 #include "Runtime/GfxDevice/PluginInterface.h"
 #include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/SharedMeshData.h"
 #include "Runtime/Graphics/RenderTextureTestFixture.h"
 #include "Runtime/Interfaces/TestScreenManager.h"
 #include "Runtime/Logging/LogCapture.h"
@@ -95,9 +97,15 @@ void TakeRenderEvent(int32_t eventId, void* data)
 class VREyeTextureSetTest : public RenderTargetTest
 {
 protected:
+    void RegisterTestClasses() override
+    {
+        RenderTargetTest::RegisterTestClasses();
+        RegisterMeshClass();
+    }
     void SetUp() override
     {
         RenderTargetTest::SetUp();
+        InstallSharedMeshDataReleaser();
         GetGraphicsCaps().maxTextureArraySlices = 16;
         s_EyePlugin = &plugin;
         std::memset(&definition, 0, sizeof(definition));
@@ -111,6 +119,7 @@ protected:
     {
         set.reset();
         device.reset();
+        SetSharedMeshDataReleaser(nullptr);
         SetScreenManager(nullptr);
         DestroyXRSubsystemManager();
         s_EyePlugin = nullptr;
@@ -619,6 +628,8 @@ TEST_F(VREyeTextureSetTest, APluginThatClaimsTheMirrorEventIsToldOfTheFramesDevi
     direct.SelectBuffer(0);
     direct.ResolveFrame(false);
     direct.BlitToScreen(5, false, whole, whole, nullptr);
+    EXPECT_NE(direct.GetDistortionMeshes().GetEyeMeshID(1), 0) << "separate eyes are shown through one distortion mesh each";
+    EXPECT_EQ(direct.GetDistortionMeshes().GetCombinedMeshID(), 0);
     ASSERT_EQ(claiming.issued.size(), 1u);
     EXPECT_EQ(claiming.issued[0].textureId, direct.GetDeviceBuffer(0).textures[1]->GetTextureID().m_ID);
     EXPECT_EQ(claiming.issued[0].values[0], 1);
