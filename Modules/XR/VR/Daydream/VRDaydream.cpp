@@ -140,6 +140,12 @@ bool DefaultFrameWait()
 }
 VRDaydreamFrameWait s_FrameWait = &DefaultFrameWait;
 
+double DefaultFrameClock()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+VRDaydreamFrameClock s_FrameClock = &DefaultFrameClock;
+
 template<typename Function>
 Function Entry(const VRDaydreamPluginTable* table, int index)
 {
@@ -297,8 +303,14 @@ void AcquireNextFrame(FrameManager& frames, bool findBuffer)
     if (frames.swapChain == nullptr || frames.frame != nullptr || acquire == nullptr)
         return;
     frames.frame = acquire(frames.swapChain);
+    const double waitStart = s_FrameClock();
     while (frames.frame == nullptr)
     {
+        if (s_FrameClock() - waitStart >= kDaydreamFrameWaitBudget)
+        {
+            ErrorString("[VRDaydream] No frame from the swap chain within the wait budget; the frame is skipped.");
+            return;
+        }
         if (!s_FrameWait())
             return;
         frames.frame = acquire(frames.swapChain);
@@ -874,6 +886,11 @@ void GetDaydreamInputIds(uint32_t ids[3])
 void SetDaydreamFrameWait(VRDaydreamFrameWait wait)
 {
     s_FrameWait = wait != nullptr ? wait : &DefaultFrameWait;
+}
+
+void SetDaydreamFrameClock(VRDaydreamFrameClock clock)
+{
+    s_FrameClock = clock != nullptr ? clock : &DefaultFrameClock;
 }
 
 void UndistortDaydreamPoint(int32_t eye, const float target[2], float tolerance, float out[2])

@@ -115,6 +115,11 @@ void GetDaydreamInputIds(uint32_t ids[3]);
 // which sleeps 0.01 s by default; false stops the wait (tests).
 typedef bool (*VRDaydreamFrameWait)();
 void SetDaydreamFrameWait(VRDaydreamFrameWait wait);
+// The clock (seconds) the wait is measured on; a plug-in without a frame for a whole
+// budget has that frame skipped with an error instead of stalling the render thread.
+typedef double (*VRDaydreamFrameClock)();
+void SetDaydreamFrameClock(VRDaydreamFrameClock clock);
+constexpr double kDaydreamFrameWaitBudget = 1.0;
 // The point whose distortion is the target (damped secant per coordinate), as the
 // distortion mesh uses it.
 void UndistortDaydreamPoint(int32_t eye, const float target[2], float tolerance, float out[2]);

@@ -14,6 +14,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GfxNativeQueries.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
+#include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Modules/XR/VR/VRDevice.h"
@@ -147,6 +148,7 @@ protected:
     {
         ShutdownDaydream();
         SetDaydreamFrameWait(nullptr);
+        SetDaydreamFrameClock(nullptr);
         SetRealGfxDevice(nullptr);
         SetGfxDevice(nullptr);
         s_Gvr = nullptr;
@@ -415,6 +417,50 @@ TEST_F(VRDaydreamTest, TheRenderThreadMakesTheSwapChainAtTheWindowAndSubmitsEach
     configuration.renderThreadEvent(4, 0, &around);
     EXPECT_EQ(std::count(gvr.calls.begin(), gvr.calls.end(), "init graphics"), 0) << "the plug-in's graphics start once";
     s_Hooks = nullptr;
+}
+
+namespace
+{
+double s_FakeNow = 0.0;
+int s_FrameWaits = 0;
+double FakeNow()
+{
+    return s_FakeNow;
+}
+bool StepFakeClock()
+{
+    ++s_FrameWaits;
+    s_FakeNow += 0.01;
+    return true;
+}
+} // namespace
+
+TEST_F(VRDaydreamTest, APluginWithoutAFrameForTheWholeBudgetHasTheFrameSkipped)
+{
+    ASSERT_TRUE(Initialise());
+    VRRenderThreadHooks around{nullptr, nullptr};
+    configuration.renderThreadEvent(4, 0, &around);
+    const int32_t surface[3] = {1000, 1000, 0};
+    ASSERT_TRUE(configuration.eyeTextureCreated(0, 0, 0, 1, surface, nullptr));
+    s_FakeNow = 0.0;
+    s_FrameWaits = 0;
+    SetDaydreamFrameClock(&FakeNow);
+    SetDaydreamFrameWait(&StepFakeClock);
+
+    gvr.framesReady = 0;
+    {
+        LogCapture log;
+        configuration.renderThreadEvent(2, 0, &around);
+        EXPECT_EQ(log.CountOfType(kLogTypeError), 1);
+        EXPECT_TRUE(log.Contains("the frame is skipped"));
+    }
+    EXPECT_NEAR(s_FrameWaits, int(kDaydreamFrameWaitBudget / 0.01), 1) << "waited out the budget on the clock, no longer";
+    gvr.calls.clear();
+    gvr.framesReady = 1000;
+    configuration.renderThreadEvent(2, 0, &around);
+    EXPECT_EQ(std::count(gvr.calls.begin(), gvr.calls.end(), "submit"), 0) << "the skipped frame has nothing to submit";
+    configuration.renderThreadEvent(2, 0, &around);
+    EXPECT_EQ(std::count(gvr.calls.begin(), gvr.calls.end(), "submit"), 1) << "the next acquired frame is submitted";
 }
 
 TEST_F(VRDaydreamTest, TheHeadsetDescribesItsPosesAndControllersAreLeftAlone)
