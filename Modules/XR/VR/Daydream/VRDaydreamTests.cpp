@@ -123,7 +123,7 @@ VRDaydreamPluginTable MakeTable()
     Set(table, kGvrDistortPoint, static_cast<DistortPoint>([](void*, int32_t, const float* point, float* three) {
         for (int i = 0; i < 3; ++i)
             for (int c = 0; c < 2; ++c)
-                three[i * 2 + c] = s_Gvr->distortion == 0 ? point[c] : point[c] * 0.5f + 0.25f;
+                three[i * 2 + c] = s_Gvr->distortion == 0 ? point[c] : s_Gvr->distortion == 1 ? point[c] * 0.5f + 0.25f : 0.9f;
     }));
     return table;
 }
@@ -353,6 +353,17 @@ TEST_F(VRDaydreamTest, TheDistortionGridHasTwoTrianglesPerCellAndUndistortsItsPo
         UndistortDaydreamPoint(0, target, 0.001f, found);
         EXPECT_NEAR(found[0] * 0.5f + 0.25f, c.x, 0.0011f) << c.x << ", " << c.y;
         EXPECT_NEAR(found[1] * 0.5f + 0.25f, c.y, 0.0011f) << c.x << ", " << c.y;
+    }
+
+    // A lens that sends every point to one place is never undistorted: the search stops at
+    // its step bound with finite values, also from a target on the zero edge.
+    gvr.distortion = 2;
+    for (const Case& c : {Case{0.0f, 0.3f}, Case{0.5f, 0.5f}})
+    {
+        const float target[2] = {c.x, c.y};
+        float found[2] = {};
+        UndistortDaydreamPoint(0, target, 0.001f, found);
+        EXPECT_TRUE(std::isfinite(found[0]) && std::isfinite(found[1])) << c.x << ", " << c.y;
     }
 }
 
