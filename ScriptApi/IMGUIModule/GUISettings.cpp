@@ -18,11 +18,11 @@ NUVRO_SCRIPT_CLASS(NuvroEngine::GUISettings, ScriptRuntime::Object, "NuvroEngine
 {
     using NuvroEngine::GUISettings;
     c.Flags(ScriptRuntime::kClassSerializable);
-    c.Field("m_DoubleClickSelectsWord", &GUISettings::m_DoubleClickSelectsWord, ScriptRuntime::kFieldPrivate);
-    c.Field("m_TripleClickSelectsLine", &GUISettings::m_TripleClickSelectsLine, ScriptRuntime::kFieldPrivate);
-    c.Field("m_CursorColor", &GUISettings::m_CursorColor, ScriptRuntime::kFieldPrivate);
-    c.Field("m_CursorFlashSpeed", &GUISettings::m_CursorFlashSpeed, ScriptRuntime::kFieldPrivate);
-    c.Field("m_SelectionColor", &GUISettings::m_SelectionColor, ScriptRuntime::kFieldPrivate);
+    c.Field("dblClickSelectsWord", &GUISettings::m_DoubleClickSelectsWord, ScriptRuntime::kFieldPrivate);
+    c.Field("tripleClickSelectsLine", &GUISettings::m_TripleClickSelectsLine, ScriptRuntime::kFieldPrivate);
+    c.Field("cursorColor", &GUISettings::m_CursorColor, ScriptRuntime::kFieldPrivate);
+    c.Field("cursorFlashSpeed", &GUISettings::m_CursorFlashSpeed, ScriptRuntime::kFieldPrivate);
+    c.Field("selectionColor", &GUISettings::m_SelectionColor, ScriptRuntime::kFieldPrivate);
     c.Method("get_doubleClickSelectsWord", &GUISettings::doubleClickSelectsWord);
     c.Method("set_doubleClickSelectsWord", &GUISettings::set_doubleClickSelectsWord);
     c.Method("get_tripleClickSelectsLine", &GUISettings::tripleClickSelectsLine);

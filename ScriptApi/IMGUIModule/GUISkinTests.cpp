@@ -7,14 +7,17 @@
 #include <string>
 #include <vector>
 
+#include "Platform/ScriptRuntime/FakeInternalCalls.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "ScriptApi/CoreModule/RectOffset.h"
 #include "ScriptApi/IMGUIModule/Event.h"
 #include "ScriptApi/IMGUIModule/GUI.h"
 #include "ScriptApi/IMGUIModule/GUIScriptTestFixture.h"
+#include "ScriptApi/IMGUIModule/GUISettings.h"
 #include "ScriptApi/IMGUIModule/GUISkin.h"
 #include "ScriptApi/IMGUIModule/GUIStyle.h"
 #include "ScriptApi/IMGUIModule/GUIUtility.h"
+#include "ScriptApi/TextRenderingModule/Font.h"
 
 namespace GUISkinTestClasses
 {
@@ -231,5 +234,42 @@ TEST_F(GUISkinTest, TheFramesEntryPointsCallTheInstalledHandlersAndAnswerTheLast
     GUIUtility::onGUIChanged().Clear();
     GUIUtility::eventProcessor().clear();
     GUIUtility::containerExceptionHandler().clear();
+}
+
+TEST_F(GUISkinTest, ANewSkinsSettingsStartAtTheirDefaultsAndOnlyTheCurrentSkinsFontBecomesTheDefault)
+{
+    using NuvroEngine::Color;
+    static std::vector<ScriptRuntime::Object*> s_DefaultFonts;
+    s_DefaultFonts.clear();
+    ScriptRuntime::FakeInternalCalls fakes;
+    fakes.Add<void(ScriptRuntime::Object*)>("NuvroEngine.GUIStyle::SetDefaultFont", [](ScriptRuntime::Object* font) { s_DefaultFonts.push_back(font); })
+        .Static();
+    fakes.Add<void(ScriptRuntime::Object*, ScriptRuntime::Object*)>("NuvroEngine.Font::Internal_CreateFont(NuvroEngine.Font,System.String)").Static();
+
+    Ref<GUISkin> skin = NuvroEngine::ScriptableObject::CreateInstance<GUISkin>();
+    ASSERT_NE(nullptr, skin.Get());
+    NuvroEngine::GUISettings& settings = *skin->settings().Get();
+    EXPECT_TRUE(settings.doubleClickSelectsWord());
+    EXPECT_TRUE(settings.tripleClickSelectsLine());
+    const Color cursor = settings.cursorColor();
+    EXPECT_EQ((std::vector<float>{1.0f, 1.0f, 1.0f, 1.0f}), (std::vector<float>{cursor.r, cursor.g, cursor.b, cursor.a}));
+    EXPECT_EQ(-1.0f, settings.m_CursorFlashSpeed);
+    EXPECT_EQ(2.0f, settings.cursorFlashSpeed()) << "the platform's blink period";
+    const Color selection = settings.selectionColor();
+    EXPECT_EQ((std::vector<float>{0.5f, 0.5f, 1.0f, 1.0f}), (std::vector<float>{selection.r, selection.g, selection.b, selection.a}));
+
+    auto font = ScriptRuntime::New<NuvroEngine::Font>();
+    skin->set_font(font);
+    EXPECT_TRUE(s_DefaultFonts.empty()) << "a skin that is not current leaves the default font";
+    skin->MakeCurrent();
+    ASSERT_EQ(1u, s_DefaultFonts.size());
+    EXPECT_EQ(font.Get(), s_DefaultFonts[0]);
+    auto other = ScriptRuntime::New<NuvroEngine::Font>();
+    skin->set_font(other);
+    ASSERT_EQ(2u, s_DefaultFonts.size());
+    EXPECT_EQ(other.Get(), s_DefaultFonts[1]) << "the current skin's font changes the default at once";
+    Skin().set_font(font);
+    EXPECT_EQ(2u, s_DefaultFonts.size());
+    NuvroEngine::Object::DestroyImmediate(skin.Get());
 }
 } // namespace
