@@ -485,7 +485,9 @@ void GUILayoutGroup::PlaceHorizontally(float x, float width)
             x += padLeft;
             width -= padRight + padLeft;
         }
-        const float available = width - spacing * float(count - 1);
+        // The children's measured sums already hold the spacing between counted children,
+        // so the whole width is shared out and a stretching child fills the row.
+        const float available = width;
         float t = 0.0f;
         if (childMinWidth != childMaxWidth)
             t = LayoutClamp((available - childMinWidth) / (childMaxWidth - childMinWidth), 0.0f, 1.0f);
@@ -506,7 +508,7 @@ void GUILayoutGroup::PlaceHorizontally(float x, float width)
             }
             w += extra * float(child->stretchWidth);
             child->PlaceHorizontally(LayoutRound(x), LayoutRound(w));
-            x += w + spacing;
+            x += w + (child->countsForMargins ? spacing : 0.0f);
         }
         return;
     }
@@ -546,7 +548,7 @@ void GUILayoutGroup::PlaceVertically(float y, float height)
             y += padTop;
             height -= padBottom + padTop;
         }
-        const float available = height - spacing * float(count - 1);
+        const float available = height;
         float t = 0.0f;
         if (childMinHeight != childMaxHeight)
             t = LayoutClamp((available - childMinHeight) / (childMaxHeight - childMinHeight), 0.0f, 1.0f);
@@ -567,7 +569,7 @@ void GUILayoutGroup::PlaceVertically(float y, float height)
             }
             h += extra * float(child->stretchHeight);
             child->PlaceVertically(LayoutRound(y), LayoutRound(h));
-            y += h + spacing;
+            y += h + (child->countsForMargins ? spacing : 0.0f);
         }
         return;
     }

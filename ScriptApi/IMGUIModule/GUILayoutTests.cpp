@@ -254,6 +254,12 @@ TEST_F(GUILayoutTest, AHorizontalGroupSpacesItsChildrenByTheLargerMarginAndSplit
          {{0, 10}, {10, 5}, {21, 10}}},
         {"weights 1 and 10000 split the extra", 0, 10011, {{5, 5, 0, 0, 1, true}, {0, 0, 0, 0, 10000, false}, {5, 5, 0, 0, 0, true}}, 10, 10,
          {{0, 6}, {6, 10000}, {10006, 5}}},
+        // A space between counted entries takes neither margins nor spacing: the row ends
+        // where its measured width says.
+        {"an uncounted entry adds no spacing", 4, 34, {{10, 10, 0, 0, 0, true}, {10, 10, 0, 0, 0, false}, {10, 10, 0, 0, 0, true}}, 34, 34,
+         {{0, 10}, {14, 10}, {24, 10}}},
+        {"spacing with a flexible space fills the row", 4, 134, {{10, 10, 0, 0, 0, true}, {0, 0, 0, 0, 1, false}, {10, 10, 0, 0, 0, true}}, 24, 24,
+         {{0, 10}, {14, 110}, {124, 10}}},
         // 10.5 gives 10 and 11.5 gives 12, positions and widths alike.
         {"halves round to even", 0, 100, {{10.5f, 10.5f, 0, 0, 0, true}, {1, 1, 0, 0, 0, true}, {1, 1, 0, 0, 0, true}}, 12.5f, 12.5f,
          {{0, 10}, {10, 1}, {12, 1}}},
@@ -281,6 +287,47 @@ TEST_F(GUILayoutTest, AHorizontalGroupSpacesItsChildrenByTheLargerMarginAndSplit
         {
             EXPECT_EQ(c.placed[i].first, children[i]->rect.x) << i;
             EXPECT_EQ(c.placed[i].second, children[i]->rect.width) << i;
+        }
+    }
+}
+
+TEST_F(GUILayoutTest, AColumnSpacesOnlyItsCountedChildrenAndAStretchingChildFillsIt)
+{
+    const struct
+    {
+        float height;
+        int32_t middleStretch;
+        std::vector<std::pair<float, float>> placed;  // y and height of each child
+    } cases[] = {
+        {34, 0, {{0, 10}, {14, 10}, {24, 10}}},
+        {100, 1, {{0, 10}, {14, 76}, {90, 10}}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.height);
+        auto column = ScriptRuntime::New<GUILayoutGroup>();
+        column->spacing = 4.0f;
+        std::vector<Ref<GUILayoutEntry>> children;
+        for (int32_t i = 0; i < 3; ++i)
+        {
+            auto entry = Fixed(10.0f, 10.0f);
+            if (i == 1)
+            {
+                entry->countsForMargins = false;
+                entry->stretchHeight = c.middleStretch;
+            }
+            column->Add(entry);
+            children.push_back(entry);
+        }
+        column->MeasureWidth();
+        column->MeasureHeight();
+        EXPECT_EQ(34.0f, column->childMinHeight);
+        column->PlaceHorizontally(0.0f, 10.0f);
+        column->PlaceVertically(0.0f, c.height);
+        for (size_t i = 0; i < children.size(); ++i)
+        {
+            EXPECT_EQ(c.placed[i].first, children[i]->rect.y) << i;
+            EXPECT_EQ(c.placed[i].second, children[i]->rect.height) << i;
         }
     }
 }
