@@ -56,6 +56,7 @@ public:
     int32_t MaxExtraDrops() override { return PresentSettings()->MaxBatteries(); }
     int32_t KnockoutBatteryCount() override { return PresentSettings()->KnockoutBatteryCount(); }
     int32_t VictoryCoins() override { return PresentSettings()->VictoryRewardAmount(); }
+    int32_t AbilityRearrangeCost() override { return PresentSettings()->AbilityBarLimit(); }
     bool SwapEmptiesMeter() override { return PresentSettings()->SwapEmptiesMeter(); }
     bool OneHealthOpponents() override { return PresentSettings()->OneHealthOpponents(); }
     float OpeningMeterFill() override { return PresentSettings()->OpeningMeterFill(); }

@@ -51,7 +51,7 @@ protected:
     Ref<Game::Core::GameSettings> m_Settings;
 };
 
-TEST_F(SettingsTuningTest, TheBattleReadsTheKnockOutSwapOneHitAndOpeningSettingsOfTheAsset)
+TEST_F(SettingsTuningTest, TheBattleReadsTheKnockOutSwapOneHitOpeningAndRearrangeSettingsOfTheAsset)
 {
     BattleTuning& tuning = BattleTuning::Current();
     const struct
@@ -70,6 +70,8 @@ TEST_F(SettingsTuningTest, TheBattleReadsTheKnockOutSwapOneHitAndOpeningSettings
          [](Game::Core::GameSettings& s) { s.m_OneHealthOpponents = true; }, 1.0f},
         {"OpeningMeterFill", 0.0f, [](BattleTuning& t) { return t.OpeningMeterFill(); },
          [](Game::Core::GameSettings& s) { s.m_OpeningMeterFill = 0.35f; }, 0.35f},
+        {"AbilityBarLimit", 500.0f, [](BattleTuning& t) { return static_cast<float>(t.AbilityRearrangeCost()); },
+         [](Game::Core::GameSettings& s) { s.m_AbilityBarLimit = 650; }, 650.0f},
     };
     for (const auto& c : cases)
     {

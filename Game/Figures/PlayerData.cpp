@@ -702,6 +702,7 @@ NUVRO_SCRIPT_CLASS(Game::Figures::PlayerData, ScriptRuntime::Object, "Game.Figur
     c.Method("get_Coins", &PlayerData::get_Coins);
     c.Method("AddCurrency", &PlayerData::AddCurrency);
     c.Method("SpendCoins", &PlayerData::SpendCoins);
+    c.Method("SpendCurrency", &PlayerData::SpendCurrency);
     c.Method("get_CollectionB", &PlayerData::CollectionB);
     c.Method("get_Currency", &PlayerData::get_Currency);
     c.Method("OnConversationSeen", &PlayerData::OnConversationSeen).Virtual();

@@ -231,6 +231,8 @@ public:
     void AddCurrency(int32_t amount);
     void AddCoinsQuietly(int32_t amount) { Coins += amount; }
     void SpendCoins(int32_t amount);
+    // Spends coins (never below 0), saves, then announces the new balance.
+    void SpendCurrency(int32_t amount);
     void AddSecondCurrency(int32_t amount);
     void AddSecondCurrencyQuietly(int32_t amount) { SecondCurrency += amount; }
     void SpendSecondCurrency(int32_t amount);

@@ -52,6 +52,13 @@ void PlayerData::SpendCoins(int32_t amount)
     RaiseCoinsChanged();
 }
 
+void PlayerData::SpendCurrency(int32_t amount)
+{
+    Coins = Spent(Coins, amount);
+    Save();
+    RaiseCoinsChanged();
+}
+
 void PlayerData::AddSecondCurrency(int32_t amount)
 {
     SecondCurrency += amount;

@@ -209,6 +209,28 @@ TEST_F(PlayerDataTest, SavingSwitchedOffStoresNothingAndTheNextSaveStoresEveryth
     EXPECT_EQ(1005, StoredRecord()->Coins);
 }
 
+TEST_F(PlayerDataTest, SpendingCurrencyStopsAtZeroSavesAndAnnouncesTheSavedBalance)
+{
+    Ref<PlayerData> data = PlayerData::Instance();
+    data->add_CoinsChanged(PlayerData::CoinsChangedHandler(&NoteCoins));
+    struct Case
+    {
+        int32_t amount;
+        int32_t left;
+    };
+    for (const Case c : {Case{400, 600}, Case{0, 600}, Case{601, 0}})
+    {
+        s_PlayerDataEvents.clear();
+        const size_t writes = m_Store.stringWrites.size();
+        data->SpendCurrency(c.amount);
+        EXPECT_EQ(c.left, data->get_Coins()) << c.amount;
+        EXPECT_EQ(writes + 1, m_Store.stringWrites.size()) << c.amount;
+        EXPECT_EQ(c.left, StoredRecord()->Coins) << "saved, " << c.amount;
+        EXPECT_EQ((std::vector<std::string>{"coins " + std::to_string(c.left)}), s_PlayerDataEvents) << c.amount;
+    }
+    data->remove_CoinsChanged(PlayerData::CoinsChangedHandler(&NoteCoins));
+}
+
 TEST_F(PlayerDataTest, ATowerEntryFindsTheDatedKeyOfItsKey)
 {
     Ref<PlayerData> data = PlayerData::Instance();

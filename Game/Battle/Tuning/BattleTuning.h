@@ -115,6 +115,9 @@ public:
     virtual float ComputerHealThreshold() { return 0.3f; }
     virtual Abilities::IntRange ComputerAbilitiesBeforeSwap() { return Abilities::IntRange{2, 4}; }
     virtual float ComputerSwapChance() { return 0.03f; }
+    // The coins a confirmed rearrangement of a figure's abilities costs.
+    static constexpr int32_t kDefaultAbilityRearrangeCost = 500;
+    virtual int32_t AbilityRearrangeCost() { return kDefaultAbilityRearrangeCost; }
     // The coins of a won battle whose set-up names none.
     static constexpr int32_t kDefaultVictoryCoins = 500;
     virtual int32_t VictoryCoins() { return kDefaultVictoryCoins; }

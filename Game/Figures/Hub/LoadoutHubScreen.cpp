@@ -102,6 +102,8 @@ NUVRO_SCRIPT_CLASS(Game::Collection::LoadoutHubScreen, NuvroEngine::NovaBehaviou
     c.Field("ModelCamera", &LoadoutHubScreen::ModelCamera);
     c.Field("CurrentPanel", &LoadoutHubScreen::CurrentPanel);
     c.Field("History", &LoadoutHubScreen::History);
+    c.Field("CurrencyCounter", &LoadoutHubScreen::CurrencyCounter);
+    c.Field("CurrencyCounterExtra", &LoadoutHubScreen::CurrencyCounterExtra);
     c.Method("get_Instance", &LoadoutHubScreen::get_Instance);
     c.Method("Awake", &LoadoutHubScreen::Awake);
     c.Method("OnDestroy", &LoadoutHubScreen::OnDestroy);

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "Game/Figures/CurrencyCounter.h"
 #include "Game/Figures/Hub/HubPanels.h"
 #include "Game/Figures/Hub/HubWidgets.h"
 #include "Game/Figures/Hub/ItemGrid.h"
@@ -68,5 +69,9 @@ public:
     ScriptRuntime::Ref<TouchRotateCamera> ModelCamera;
     ScriptRuntime::Ref<System::String> CurrentPanel;
     ScriptRuntime::Ref<TextList> History;
+    // The coin counter, and a part of it (its add button) that screens which slide the
+    // counter in to show a price hide meanwhile.
+    ScriptRuntime::Ref<Game::Figures::CurrencyCounter> CurrencyCounter;
+    ScriptRuntime::Ref<NuvroEngine::GameObject> CurrencyCounterExtra;
 };
 } // namespace Game::Collection
