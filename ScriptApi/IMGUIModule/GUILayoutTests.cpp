@@ -19,6 +19,7 @@
 #include "ScriptApi/IMGUIModule/GUILayoutUtility.h"
 #include "ScriptApi/IMGUIModule/GUIScriptTestFixture.h"
 #include "ScriptApi/IMGUIModule/GUIUtility.h"
+#include "Modules/IMGUI/GUIState.h"
 
 namespace GUILayoutTestClasses
 {
@@ -79,6 +80,12 @@ public:
                 m_Window = Rect{100.0f, 100.0f, 300.0f, 150.0f};
             }
             m_Window = GUILayout::Window(4, m_Window, m_Function, System::String::New("W"), nullptr);
+            break;
+        case 4:  // an area whose button asks for more than the area has
+            GUILayout::BeginArea(Rect{10.0f, 20.0f, 200.0f, 100.0f});
+            GUILayout::Button(System::String::New("Big"), MakeLayoutOptions({GUILayout::Width(500.0f), GUILayout::Height(300.0f)}));
+            Record();
+            GUILayout::EndArea();
             break;
         default:
             break;
@@ -397,5 +404,86 @@ TEST_F(GUILayoutTest, ReplayPastTheRecordedEntriesRaisesAndTheLastRectangleBefor
         raised = true;
     }
     EXPECT_TRUE(raised);
+}
+
+TEST_F(GUILayoutTest, AnAreaKeepsItsGivenSizeWhateverItsContentsAskFor)
+{
+    AddScript<LayoutUser>("layout");
+    GUILayoutTestClasses::s_Scene = 4;
+    const std::vector<Rect> rects = Repaint();
+    ASSERT_EQ(1u, rects.size());
+    ExpectRect(Rect{0, 0, 500, 300}, rects[0]);  // in the area's own coordinates
+    Ref<NuvroEngine::GUILayoutGroup> windows = NuvroEngine::GUILayoutUtility::current()->windows;
+    ASSERT_EQ(1, windows->entries->Count());
+    ExpectRect(Rect{10, 20, 200, 100}, windows->entries->operator[](0)->rect);
+}
+
+// The layout calls driven by hand through the events of one frame, as inside a pass.
+TEST_F(GUILayoutTest, SpacesAreUncountedAndTheUsedEventGetsPlaceholdersWhileGroupsAreRecordedAnew)
+{
+    using NuvroEngine::Event;
+    using NuvroEngine::EventType;
+    using NuvroEngine::GUILayoutUtility;
+    GetGUIStateForDisplay(0)->guiDepth = 1;
+    Event::Internal_MakeMasterEventCurrent(0);
+    Ref<Event> event = Event::current();
+    auto groupType = Ref<System::Type>(static_cast<System::Type*>(ScriptRuntime::GetTypeObject(ScriptRuntime::ClassOf<GUILayoutGroup>())));
+
+    event->set_type(EventType::Layout);
+    GUILayoutUtility::Begin(77);
+    Ref<GUILayoutGroup> root = GUILayoutUtility::current()->rootGroup;
+    ExpectRect(GUILayoutEntry::placeholderRect(), GUILayoutUtility::GetRect(10.0f, 10.0f, GUIStyle::none(), nullptr));
+    GUILayout::Space(10.0f);
+    GUILayout::BeginHorizontal(nullptr);
+    Ref<GUILayoutGroup> row = GUILayoutUtility::current()->rootGroup;
+    GUILayout::Space(10.0f);
+    GUILayout::EndHorizontal();
+    const struct
+    {
+        Ref<GUILayoutEntry> space;
+        float width, height;
+    } spaces[] = {{root->entries->operator[](1), 0, 10}, {row->entries->operator[](0), 10, 0}};
+    for (const auto& c : spaces)
+    {
+        SCOPED_TRACE(c.width);
+        EXPECT_EQ(c.width, c.space->minWidth);
+        EXPECT_EQ(c.width, c.space->maxWidth);
+        EXPECT_EQ(c.height, c.space->minHeight);
+        EXPECT_EQ(c.height, c.space->maxHeight);
+        EXPECT_FALSE(c.space->countsForMargins);
+    }
+    GUILayoutUtility::Layout();
+
+    // A control on the Used event takes nothing from the recorded tree; a group is made
+    // and appended as on the Layout event.
+    event->set_type(EventType::Used);
+    GUILayoutUtility::Begin(77);
+    ExpectRect(GUILayoutEntry::placeholderRect(), GUILayoutUtility::GetRect(10.0f, 10.0f, GUIStyle::none(), nullptr));
+    ExpectRect(GUILayoutEntry::placeholderRect(), GUILayoutUtility::GetLastRect());
+    EXPECT_EQ(0, root->cursor);
+    Ref<GUILayoutGroup> appended = GUILayoutUtility::OpenLayoutGroup(GUIStyle::none(), nullptr, groupType);
+    ASSERT_EQ(4, root->entries->Count());
+    EXPECT_EQ(appended.Get(), root->entries->operator[](3).Get());
+    const int32_t open = GUILayoutUtility::current()->groupStack->Count();
+    GUILayout::EndArea();
+    EXPECT_EQ(open, GUILayoutUtility::current()->groupStack->Count()) << "ending an area on the Used event changes nothing";
+    GUILayoutUtility::CloseLayoutGroup();
+    EXPECT_EQ(root.Get(), GUILayoutUtility::current()->rootGroup.Get());
+
+    // Closing more groups than were opened only logs; laying out without a root too.
+    GUILayoutUtility::CloseLayoutGroup();
+    {
+        LogCapture log;
+        GUILayoutUtility::CloseLayoutGroup();
+        EXPECT_EQ(1, log.CountOfType(kLogTypeError));
+        EXPECT_NE(nullptr, GUILayoutUtility::current()->rootGroup.Get());
+    }
+    GUILayoutUtility::current()->rootGroup = nullptr;
+    {
+        LogCapture log;
+        GUILayoutUtility::LayoutToScreen();
+        EXPECT_EQ(1, log.CountOfType(kLogTypeError));
+    }
+    GetGUIStateForDisplay(0)->guiDepth = 0;
 }
 } // namespace
