@@ -236,10 +236,20 @@ void GUI::CallWindowDelegate(Ref<WindowFunction> function, int32_t id, int32_t, 
         GUILayoutUtility::OpenWindowLayout(id, GUIStyle::none(), nullptr);
     }
     set_skin(std::move(windowSkin));
-    if (function.Get() != nullptr)
-        function->Invoke(id);
-    if (layout)
-        GUILayoutUtility::Layout();
+    // The caller's skin comes back also when the window's function raises, so that the
+    // GUI code after the window does not draw in the window's skin.
+    try
+    {
+        if (function.Get() != nullptr)
+            function->Invoke(id);
+        if (layout)
+            GUILayoutUtility::Layout();
+    }
+    catch (...)
+    {
+        set_skin(previous);
+        throw;
+    }
     set_skin(std::move(previous));
 }
 

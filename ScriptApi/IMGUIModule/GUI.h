@@ -150,7 +150,8 @@ public:
     static int32_t sliderHint();
     static int32_t scrollViewHint();
 
-private:
+    // The body buttons and toggles share: the value flipped for the release inside after
+    // a press inside and for a space key with keyboard focus, else the value given.
     static bool DoControl(int32_t id, bool on, Ref<GUIContent> content, Ref<GUIStyle> style, Rect position);
 };
 } // namespace NuvroEngine

@@ -352,4 +352,107 @@ TEST_F(GUIScriptTest, AToggleFlipsOnAClickAndAPressElsewhereInTheWindowDragsIt)
     EXPECT_EQ(115.0f, script.m_Rect.y);
     EXPECT_EQ(200.0f, script.m_Rect.width);
 }
+
+// Controls and window calls driven by hand on the master event, as inside a pass.
+class GUIControlTest : public GUIScriptTest
+{
+protected:
+    void SetUp() override
+    {
+        GUIScriptTest::SetUp();
+        GetGUIStateForDisplay(0)->guiDepth = 1;
+        NuvroEngine::Event::Internal_MakeMasterEventCurrent(0);
+        NuvroEngine::GUI::set_skin(nullptr);
+    }
+    void TearDown() override
+    {
+        GetGUIStateForDisplay(0)->guiDepth = 0;
+        GUIScriptTest::TearDown();
+    }
+    static InputEvent& Native() { return *static_cast<InputEvent*>(NuvroEngine::Event::current()->m_Ptr); }
+};
+
+TEST_F(GUIControlTest, AControlAnswersAReleaseOnlyAfterItsPressAndASpaceOnlyWithKeyboardFocus)
+{
+    using NuvroEngine::EventType;
+    using NuvroEngine::GUI;
+    using NuvroEngine::GUIUtility;
+    constexpr int32_t kID = 77;
+    const struct
+    {
+        const char* name;
+        int64_t type;
+        float x;
+        int32_t hot, keyboard;
+        char16_t character;
+        bool on, result, changed, used;
+        int32_t hotAfter;
+    } cases[] = {
+        {"press inside", kGUIMouseDown, 20, 0, 0, 0, false, false, false, true, kID},
+        {"press outside", kGUIMouseDown, 300, 0, 0, 0, false, false, false, false, 0},
+        {"release inside after the press", kGUIMouseUp, 20, kID, 0, 0, false, true, true, true, 0},
+        {"a toggle flips back", kGUIMouseUp, 20, kID, 0, 0, true, false, true, true, 0},
+        {"release outside after the press", kGUIMouseUp, 300, kID, 0, 0, false, false, false, true, 0},
+        {"release inside without the press", kGUIMouseUp, 20, 0, 0, 0, false, false, false, false, 0},
+        {"drag while held", kGUIMouseDrag, 300, kID, 0, 0, false, false, false, true, kID},
+        {"space with keyboard focus", kGUIKeyDown, 300, 0, kID, u' ', false, true, true, true, 0},
+        {"a toggle flips on a space", kGUIKeyDown, 300, 0, kID, u' ', true, false, true, true, 0},
+        {"space without keyboard focus", kGUIKeyDown, 300, 0, 5, u' ', false, false, false, false, 0},
+        {"another key with keyboard focus", kGUIKeyDown, 300, 0, kID, u'a', false, false, false, false, 0},
+    };
+    const NuvroEngine::Rect position{10.0f, 10.0f, 100.0f, 30.0f};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        GUIUtility::set_hotControl(c.hot);
+        GUIUtility::set_keyboardControl(c.keyboard);
+        GUI::set_changed(false);
+        Native().type = c.type;
+        Native().mousePosition = Vector2f(c.x, 20.0f);
+        Native().character = int16_t(c.character);
+        GetGUIStateForDisplay(0)->clipState.BeginOnGUI(Native());
+        EXPECT_EQ(c.result, GUI::DoControl(kID, c.on, NuvroEngine::GUIContent::none(), GUI::skin()->button(), position));
+        EXPECT_EQ(c.changed, GUI::changed());
+        EXPECT_EQ(c.used, NuvroEngine::Event::current()->rawType() == EventType::Used);
+        EXPECT_EQ(c.hotAfter, GUIUtility::hotControl());
+    }
+    GUIUtility::set_hotControl(0);
+}
+
+inline ScriptRuntime::Object* s_SkinInWindow = nullptr;
+inline bool s_WindowRaises = false;
+
+TEST_F(GUIControlTest, AWindowFunctionRunsInTheWindowsSkinAndTheCallersSkinComesBackEvenWhenItRaises)
+{
+    using NuvroEngine::GUI;
+    Native().type = kGUIRepaint;
+    ScriptRuntime::Object* callers = GUI::skin().Get();
+    ASSERT_EQ(m_Skin->GetInstance(), callers);
+    ScriptRuntime::Ref<NuvroEngine::GUISkin> windowSkin = NuvroEngine::ScriptableObject::CreateInstance<NuvroEngine::GUISkin>();
+    auto function = ScriptRuntime::New<GUI::WindowFunction>();
+    function->m_Function = ScriptRuntime::Delegate<void(int32_t)>(+[](int32_t) {
+        s_SkinInWindow = GUI::skin().Get();
+        if (s_WindowRaises)
+            ScriptRuntime::RaiseCorlibException("System", "InvalidOperationException", "the window failed");
+    });
+    for (bool raises : {false, true})
+    {
+        SCOPED_TRACE(raises);
+        s_WindowRaises = raises;
+        s_SkinInWindow = nullptr;
+        bool raised = false;
+        try
+        {
+            GUI::CallWindowDelegate(function, 3, 0, windowSkin, 0, 0.0f, 0.0f, NuvroEngine::GUIStyle::none());
+        }
+        catch (const ScriptRuntime::ScriptException&)
+        {
+            raised = true;
+        }
+        EXPECT_EQ(raises, raised);
+        EXPECT_EQ(windowSkin.Get(), s_SkinInWindow);
+        EXPECT_EQ(callers, GUI::skin().Get());
+    }
+    NuvroEngine::Object::DestroyImmediate(windowSkin.Get());
+}
 } // namespace
