@@ -240,6 +240,32 @@ TEST_F(GUITextFieldTest, AFieldGivenASecureTextShowsOnlyItsMaskAndNeverCopiesIts
     EXPECT_EQ("ab", drawn[0]) << "a field without a secure text shows its text";
 }
 
+TEST_F(GUITextFieldTest, OnAMobilePlatformASecureFieldOpensItsKeyboardOnTheSecureTextAndShowsOnlyTheMask)
+{
+    using ScriptRuntime::Object;
+    static std::vector<std::string> drawn;
+    drawn.clear();
+    m_Fakes->Add<void(Object*, const Rectf*, Object*, int32_t, bool)>(
+        "NuvroEngine.GUIStyle::Internal_Draw2_Injected", [](Object*, const Rectf*, Object* content, int32_t, bool) {
+            const System::String* text = content != nullptr ? static_cast<NuvroEngine::GUIContent*>(content)->m_Text.Get() : nullptr;
+            drawn.push_back(text != nullptr ? text->ToUtf8() : "");
+        });
+    s_Platform = kMobilePlatform;
+    Fields& fields = ScriptOf<Fields>(AddScript<Fields>("fields"));
+    m_Loop.Frame();
+    Click(100.0f, 160.0f);
+    m_Loop.Frame();
+    EXPECT_EQ(u"abcdef", s_KeyboardOpenedWith) << "the keyboard edits the secure text";
+    s_KeyboardText = u"xyz12";
+    drawn.clear();
+    Repaint();
+    ASSERT_EQ(3u, drawn.size());
+    EXPECT_EQ("***", drawn[2]) << "the mask of the keyboard's text, cut to the field's length";
+    EXPECT_EQ("xyz", Text(fields.m_Short));
+    s_KeyboardStatus = 1;  // closed: the field lets it go
+    Repaint();
+}
+
 TEST_F(GUITextFieldTest, OnAMobilePlatformAPressOpensTheKeyboardWhoseTextTheFieldTakesOnRepaints)
 {
     s_Platform = kMobilePlatform;

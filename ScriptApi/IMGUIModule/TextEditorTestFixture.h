@@ -36,6 +36,7 @@ protected:
         s_KeyboardText.clear();
         s_KeyboardStatus = 0;
         s_KeyboardsOpened = 0;
+        s_KeyboardOpenedWith.clear();
         using ScriptRuntime::Object;
         using Text = ScriptRuntime::Ref<System::String>;
         m_Fakes = std::make_unique<ScriptRuntime::FakeInternalCalls>();
@@ -56,7 +57,8 @@ protected:
         m_Fakes->Add<System::IntPtr(TouchScreenKeyboard_InternalConstructorHelperArguments*, Text, Text)>(
             "NuvroEngine.TouchScreenKeyboard::TouchScreenKeyboard_InternalConstructorHelper(NuvroEngine.TouchScreenKeyboard_InternalConstructorHelperArguments&,"
             "System.String,System.String)",
-            [](TouchScreenKeyboard_InternalConstructorHelperArguments*, Text, Text) {
+            [](TouchScreenKeyboard_InternalConstructorHelperArguments*, Text text, Text) {
+                s_KeyboardOpenedWith = text.Get() != nullptr ? std::u16string(text->View()) : std::u16string();
                 return System::IntPtr{reinterpret_cast<void*>(intptr_t(++s_KeyboardsOpened))};
             });
         m_Fakes->Add<Text(System::IntPtr)>("NuvroEngine.TouchScreenKeyboard::get_text()", [](System::IntPtr) { return System::String::NewUtf16(s_KeyboardText); });
@@ -97,6 +99,8 @@ protected:
     static inline std::u16string s_KeyboardText;
     static inline int32_t s_KeyboardStatus = 0;
     static inline int32_t s_KeyboardsOpened = 0;
+    // The text the last keyboard was opened with.
+    static inline std::u16string s_KeyboardOpenedWith;
     std::unique_ptr<ScriptRuntime::FakeInternalCalls> m_Fakes;
 
 private:
