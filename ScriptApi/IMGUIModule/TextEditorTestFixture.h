@@ -1,7 +1,7 @@
 #pragma once
 // The text editor tests' fixture: the GUI script fixture with a monospaced stand-in for
-// the style's text measuring (characters 10 points wide, lines 20 points tall, broken
-// only at line feeds), a font that shows every character from the space on, and fakes
+// the style's text measuring and sizing (characters 10 points wide, lines 20 points
+// tall, broken only at line feeds), a font that shows every character from the space on, and fakes
 // of the platform calls the text field asks (platform, system family, composition text,
 // on-screen keyboard), each answering what the test sets.
 
@@ -47,6 +47,10 @@ protected:
             "NuvroEngine.GUIStyle::Internal_GetCursorStringIndex_Injected",
             [](Object*, const Rectf*, Object* content, const Vector2f* point) { return IndexAt(TextOf(content), *point); });
         m_Fakes->Add<float(System::IntPtr)>("NuvroEngine.GUIStyle::Internal_GetLineHeight", [](System::IntPtr) { return kLineHeight; });
+        m_Fakes->Add<void(Object*, Object*, Vector2f*)>("NuvroEngine.GUIStyle::Internal_CalcSize_Injected",
+                                                        [](Object*, Object* content, Vector2f* out) { *out = SizeOf(TextOf(content)); });
+        m_Fakes->Add<float(Object*, Object*, float)>("NuvroEngine.GUIStyle::Internal_CalcHeight",
+                                                     [](Object*, Object* content, float) { return SizeOf(TextOf(content)).y; });
         m_Fakes->Add<void(Object*, Object*)>("NuvroEngine.Font::Internal_CreateFont(NuvroEngine.Font,System.String)").Static();
         m_Fakes->Add<bool(Object*, int32_t)>("NuvroEngine.Font::HasCharacter(System.Int32)", [](Object*, int32_t code) { return code >= 32; }).Static();
         m_Fakes->Add<int32_t()>("NuvroEngine.Application::get_platform()", [] { return s_Platform; });
@@ -108,6 +112,19 @@ private:
     {
         const System::String* text = content != nullptr ? static_cast<NuvroEngine::GUIContent*>(content)->m_Text.Get() : nullptr;
         return text != nullptr ? std::u16string(text->View()) : std::u16string();
+    }
+    // The longest line's width by the number of lines.
+    static Vector2f SizeOf(const std::u16string& text)
+    {
+        size_t longest = 0, lineStart = 0, lines = 1;
+        for (size_t i = 0; i <= text.size(); ++i)
+            if (i == text.size() || text[i] == u'\n')
+            {
+                longest = std::max(longest, i - lineStart);
+                lineStart = i + 1;
+                lines += i < text.size() ? 1 : 0;
+            }
+        return Vector2f(float(longest) * kCharacterWidth, float(lines) * kLineHeight);
     }
     static Vector2f PixelOf(const std::u16string& text, int32_t index)
     {

@@ -282,4 +282,64 @@ TEST_F(TextEditorTest, AGainedFocusSelectsASingleLineAndPutsAMultiLineCursorFirs
     editor->set_position(NuvroEngine::Rect{0.0f, 0.0f, 200.0f, 20.0f});
     EXPECT_EQ(0.0f, editor->m_ScrollOffset.x);
 }
+
+TEST_F(TextEditorTest, TextWiderOrTallerThanTheFieldScrollsOnlyToBringTheCursorIntoView)
+{
+    const struct
+    {
+        const char* name;
+        std::u16string text;
+        float width, height;
+        int32_t cursor;
+        Vector2 scrolled;
+        bool keepVisible;
+        Vector2 expected;
+    } cases[] = {
+        {"the end of a long line", u"abcdefghij", 50, 20, 10, {0, 0}, true, {50, 0}},
+        {"back to its start", u"abcdefghij", 50, 20, 0, {50, 0}, true, {0, 0}},
+        {"a cursor in view stays", u"abcdefghij", 50, 20, 3, {0, 0}, true, {0, 0}},
+        {"just past the right edge", u"abcdefghij", 50, 20, 7, {0, 0}, true, {20, 0}},
+        {"left alone unless asked", u"abcdefghij", 50, 20, 10, {33, 0}, false, {33, 0}},
+        {"a narrow text never scrolls", u"abc", 50, 20, 3, {33, 0}, true, {0, 0}},
+        {"the last of four lines", u"a\nb\nc\nd", 50, 40, 7, {0, 0}, true, {0, 40}},
+        {"back to the first line", u"a\nb\nc\nd", 50, 40, 0, {0, 40}, true, {0, 0}},
+        {"never past the text's end", u"a\nb\nc\nd", 50, 40, 7, {0, 70}, false, {0, 40}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Ref<TextEditor> editor = MakeEditor(c.text, c.cursor, c.cursor, true);
+        editor->m_Position = NuvroEngine::Rect{0.0f, 0.0f, c.width, c.height};
+        editor->m_ScrollOffset = c.scrolled;
+        editor->m_KeepCursorVisible = c.keepVisible;
+        editor->RefreshScrollOffset();
+        EXPECT_EQ(c.expected.x, editor->m_ScrollOffset.x);
+        EXPECT_EQ(c.expected.y, editor->m_ScrollOffset.y);
+        EXPECT_FALSE(editor->m_KeepCursorVisible);
+    }
+}
+
+TEST_F(TextEditorTest, ADoubleClickedWordIsDraggedByWholeWords)
+{
+    // "one two three": the click selects "two" (4 to 7) and the drag is anchored at the
+    // selection's cursor end, 7, the space after it; each end snaps to its class's edge.
+    const struct
+    {
+        Vector2 dragTo;
+        int32_t cursor, anchor;
+    } cases[] = {
+        {Vector2{100.0f, 0.0f}, 13, 7},  // right into "three": to its end
+        {Vector2{10.0f, 0.0f}, 0, 8},    // left into "one": to its start, the space run kept
+    };
+    for (const auto& c : cases)
+    {
+        Ref<TextEditor> editor = MakeEditor(u"one two three", 5, 5);
+        editor->SelectWordAtCursor();
+        editor->SetDragSnapUnit(0);
+        editor->SetDragSelectsWholeUnits(true);
+        editor->ExtendSelectionTo(c.dragTo);
+        EXPECT_EQ(c.cursor, editor->cursorIndex()) << c.dragTo.x;
+        EXPECT_EQ(c.anchor, editor->anchorIndex()) << c.dragTo.x;
+    }
+}
 } // namespace
