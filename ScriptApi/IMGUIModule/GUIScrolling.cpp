@@ -416,8 +416,10 @@ Vector2 GUI::BeginScrollView(Rect position, Vector2 scrollPosition, Rect viewRec
     {
         GUIStyle& horizontalStyle = ScrollStyle(horizontalScrollbar);
         GUIStyle& verticalStyle = ScrollStyle(verticalScrollbar);
+        // What is visible loses the bar and its margin, as the clip does, so that the wheel
+        // stops where the content's end comes into view.
         auto reserveHorizontal = [&] {
-            state->visibleArea.height = position.height - horizontalStyle.fixedHeight() + float(horizontalStyle.margin()->top());
+            state->visibleArea.height = position.height - horizontalStyle.fixedHeight() - float(horizontalStyle.margin()->top());
             clip.height -= horizontalStyle.fixedHeight() + float(horizontalStyle.margin()->top());
         };
         bool needHorizontal = alwaysShowHorizontal || viewRect.width > clip.width;
@@ -426,7 +428,7 @@ Vector2 GUI::BeginScrollView(Rect position, Vector2 scrollPosition, Rect viewRec
         const bool needVertical = alwaysShowVertical || viewRect.height > clip.height;
         if (needVertical)
         {
-            state->visibleArea.width = position.width - verticalStyle.fixedWidth() + float(verticalStyle.margin()->left());
+            state->visibleArea.width = position.width - verticalStyle.fixedWidth() - float(verticalStyle.margin()->left());
             clip.width -= verticalStyle.fixedWidth() + float(verticalStyle.margin()->left());
             if (!needHorizontal && viewRect.width > clip.width)
             {

@@ -291,6 +291,26 @@ TEST_F(GUIScrollingTest, AScrollViewMovesItsContentUnderItsClipAndTheWheelMovesI
     EXPECT_EQ(100.0f, pressedAt.y);
 }
 
+TEST_F(GUIScrollingTest, TheWheelStopsWhereTheContentsEndShowsBesideBarsWithMargins)
+{
+    Skin().horizontalScrollbar()->set_fixedHeight(15.0f);
+    Skin().horizontalScrollbar()->margin()->set_top(5);
+    Skin().verticalScrollbar()->set_fixedWidth(15.0f);
+    Skin().verticalScrollbar()->margin()->set_left(5);
+    Vector2 scroll{0.0f, 0.0f};
+    GUIScrollingTestClasses::s_Body = [&] {
+        Ref<NuvroEngine::GUISkin> skin = GUI::skin();
+        scroll = GUI::BeginScrollView(Rect{10, 10, 200, 100}, scroll, Rect{0, 0, 400, 300}, false, false, skin->horizontalScrollbar(),
+                                      skin->verticalScrollbar(), GUIStyle::none());
+        GUI::EndScrollView(true);
+    };
+    // 180 by 80 of the content show beside the bars and their margins.
+    Send(kGUIScrollWheel, 50.0f, 50.0f, Vector2f(50.0f, 50.0f));
+    Repaint();
+    EXPECT_EQ(400.0f - 180.0f, scroll.x);
+    EXPECT_EQ(300.0f - 80.0f, scroll.y);
+}
+
 TEST_F(GUIScrollingTest, AViewWithoutScrollBarStylesKeepsItsPositionWithinWhatItCanShow)
 {
     const struct
