@@ -10,6 +10,7 @@
 #include <functional>
 #include <vector>
 
+#include "Platform/ScriptRuntime/FakeInternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptDateTime.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "ScriptApi/CoreModule/RectOffset.h"
@@ -132,6 +133,26 @@ TEST_F(GUIScrollingTest, APlainSliderJumpsUnderAPressOnItsTrackAndAThumbIsGrabbe
         Send(kGUIMouseUp, c.dragX, 10.0f);
         EXPECT_EQ(0, HotControl());
     }
+}
+
+TEST_F(GUIScrollingTest, ASliderWithEqualEndsDrawsOnlyItsTrackAndIgnoresPresses)
+{
+    static std::vector<ScriptRuntime::Object*> s_Drawn;
+    s_Drawn.clear();
+    ScriptRuntime::FakeInternalCalls fakes;
+    fakes.Add<void(ScriptRuntime::Object*, const Rectf*, ScriptRuntime::Object*, int32_t, bool)>(
+        "NuvroEngine.GUIStyle::Internal_Draw2_Injected",
+        [](ScriptRuntime::Object* style, const Rectf*, ScriptRuntime::Object*, int32_t, bool) { s_Drawn.push_back(style); });
+    Ref<GUIStyle> track = Plain();
+    Ref<GUIStyle> thumb = Plain(10.0f);
+    float value = 50.0f;
+    GUIScrollingTestClasses::s_Body = [&] { value = GUI::HorizontalSlider(Rect{0, 0, 110, 20}, value, 50.0f, 50.0f, track, thumb); };
+    Send(kGUIMouseDown, 60.0f, 10.0f);
+    EXPECT_EQ(50.0f, value);
+    EXPECT_EQ(0, HotControl());
+    EXPECT_EQ(1u, GetGUIEventManager().GetEventCount()) << "the press is left to others";
+    Repaint();
+    EXPECT_EQ(std::vector<ScriptRuntime::Object*>{track.Get()}, s_Drawn);
 }
 
 TEST_F(GUIScrollingTest, ALaidOutSliderTakesTheSkinsStylesAndFollowsADragWhereItWasPlaced)
