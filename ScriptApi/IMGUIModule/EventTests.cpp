@@ -29,10 +29,10 @@ public:
     {
         using NuvroEngine::GUI;
         const int32_t type = int32_t(NuvroEngine::Event::current()->rawType());
-        const bool held = GUI::DoRepeatButton(Rect{10.0f, 10.0f, 100.0f, 30.0f}, NuvroEngine::GUIContent::none(), GUI::skin()->button(),
+        const bool held = GUI::DoRepeatButton(Rect{10.0f, 10.0f, 100.0f, 30.0f}, NuvroEngine::GUIContent::empty(), GUI::skin()->button(),
                                               NuvroEngine::FocusType::Passive);
         s_Held.push_back(std::pair{type, held});
-        GUI::BeginGroup(Rect{200.0f, 200.0f, 100.0f, 100.0f}, NuvroEngine::GUIContent::none(), NuvroEngine::GUIStyle::none());
+        GUI::BeginGroup(Rect{200.0f, 200.0f, 100.0f, 100.0f}, NuvroEngine::GUIContent::empty(), NuvroEngine::GUIStyle::none());
         if (GUI::Button(Rect{0.0f, 0.0f, 20.0f, 20.0f}, System::String::New("G")))
             ++m_GroupClicks;
         GUI::EndGroup();

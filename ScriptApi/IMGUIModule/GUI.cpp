@@ -301,7 +301,7 @@ void GUI::BeginGroup(Rect position, Ref<GUIContent> content, Ref<GUIStyle> style
 {
     GUIUtility::RequireInsideGUIPass();
     const int32_t id = GUIUtility::GetControlID(groupHint(), FocusType::Passive);
-    if (content.Get() != GUIContent::none().Get() || style.Get() != GUIStyle::none().Get())
+    if (content.Get() != GUIContent::empty().Get() || style.Get() != GUIStyle::none().Get())
     {
         Event& event = CurrentEvent();
         if (event.type() == EventType::Repaint)

@@ -13,7 +13,7 @@ struct ContentStatics
     Ref<GUIContent> tempText;
     Ref<GUIContent> tempImage;
     Ref<GUIContent> tempTextImage;
-    Ref<GUIContent> none;
+    Ref<GUIContent> empty;
     uint64_t generation = 0;
 };
 ContentStatics& ContentValues()
@@ -22,7 +22,7 @@ ContentStatics& ContentValues()
     const uint64_t generation = ScriptRuntime::RuntimeGeneration();
     if (statics.generation != generation)
     {
-        for (Ref<GUIContent>* content : {&statics.tempText, &statics.tempImage, &statics.tempTextImage, &statics.none})
+        for (Ref<GUIContent>* content : {&statics.tempText, &statics.tempImage, &statics.tempTextImage, &statics.empty})
             (void)content->Detach();
         statics.generation = generation;
     }
@@ -31,7 +31,7 @@ ContentStatics& ContentValues()
         statics.tempText = ScriptRuntime::New<GUIContent>();
         statics.tempImage = ScriptRuntime::New<GUIContent>();
         statics.tempTextImage = ScriptRuntime::New<GUIContent>();
-        statics.none = ScriptRuntime::New<GUIContent>(System::String::New(""));
+        statics.empty = ScriptRuntime::New<GUIContent>(System::String::New(""));
     }
     return statics;
 }
@@ -59,7 +59,7 @@ void GUIContent::ctor(Ref<GUIContent> source)
     ctor(source->m_Text, source->m_Image, source->m_Tooltip);
 }
 
-Ref<GUIContent> GUIContent::none() { return ContentValues().none; }
+Ref<GUIContent> GUIContent::empty() { return ContentValues().empty; }
 
 Ref<GUIContent> GUIContent::TempFromText(Ref<System::String> text)
 {
@@ -99,7 +99,7 @@ NUVRO_SCRIPT_CLASS(NuvroEngine::GUIContent, ScriptRuntime::Object, "NuvroEngine.
     c.Method("set_image", &GUIContent::set_image);
     c.Method("get_tooltip", &GUIContent::tooltip);
     c.Method("set_tooltip", &GUIContent::set_tooltip);
-    c.Method("get_none", &GUIContent::none);
+    c.Method("get_empty", &GUIContent::empty);
     c.Method("TempFromText", &GUIContent::TempFromText);
     c.Method("ClearTemporaries", &GUIContent::ClearTemporaries);
 }

@@ -23,7 +23,7 @@ public:
     void set_tooltip(Ref<System::String> value) { m_Tooltip = std::move(value); }
 
     // The content made with the empty text; controls compare against this very object.
-    static Ref<GUIContent> none();
+    static Ref<GUIContent> empty();
     // The shared temporary content holding the text and the empty tooltip.
     static Ref<GUIContent> TempFromText(Ref<System::String> text);
     static void ClearTemporaries();

@@ -112,20 +112,20 @@ void GUILayout::BeginGroup(bool vertical, Ref<GUIContent> content, Ref<GUIStyle>
 {
     Ref<GUILayoutGroup> group = GUILayoutUtility::OpenLayoutGroup(style, std::move(options), GroupType());
     group->stacksVertically = vertical;
-    if (style.Get() != GUIStyle::none().Get() || content.Get() != GUIContent::none().Get())
+    if (style.Get() != GUIStyle::none().Get() || content.Get() != GUIContent::empty().Get())
         GUI::Box(group->rect, std::move(content), std::move(style));
 }
 
-void GUILayout::BeginHorizontal(GUILayoutOptions options) { BeginGroup(false, GUIContent::none(), GUIStyle::none(), std::move(options)); }
-void GUILayout::BeginHorizontal(Ref<GUIStyle> style, GUILayoutOptions options) { BeginGroup(false, GUIContent::none(), std::move(style), std::move(options)); }
+void GUILayout::BeginHorizontal(GUILayoutOptions options) { BeginGroup(false, GUIContent::empty(), GUIStyle::none(), std::move(options)); }
+void GUILayout::BeginHorizontal(Ref<GUIStyle> style, GUILayoutOptions options) { BeginGroup(false, GUIContent::empty(), std::move(style), std::move(options)); }
 void GUILayout::BeginHorizontal(Ref<GUIContent> content, Ref<GUIStyle> style, GUILayoutOptions options)
 {
     BeginGroup(false, std::move(content), std::move(style), std::move(options));
 }
 void GUILayout::EndHorizontal() { GUILayoutUtility::CloseLayoutGroup(); }
 
-void GUILayout::BeginVertical(GUILayoutOptions options) { BeginGroup(true, GUIContent::none(), GUIStyle::none(), std::move(options)); }
-void GUILayout::BeginVertical(Ref<GUIStyle> style, GUILayoutOptions options) { BeginGroup(true, GUIContent::none(), std::move(style), std::move(options)); }
+void GUILayout::BeginVertical(GUILayoutOptions options) { BeginGroup(true, GUIContent::empty(), GUIStyle::none(), std::move(options)); }
+void GUILayout::BeginVertical(Ref<GUIStyle> style, GUILayoutOptions options) { BeginGroup(true, GUIContent::empty(), std::move(style), std::move(options)); }
 void GUILayout::BeginVertical(Ref<GUIContent> content, Ref<GUIStyle> style, GUILayoutOptions options)
 {
     BeginGroup(true, std::move(content), std::move(style), std::move(options));
@@ -145,8 +145,8 @@ float GUILayout::HorizontalSlider(float value, float leftValue, float rightValue
     return GUI::HorizontalSlider(position, value, leftValue, rightValue, std::move(slider), std::move(thumb));
 }
 
-void GUILayout::BeginArea(Rect screenRect) { BeginArea(screenRect, GUIContent::none(), GUIStyle::none()); }
-void GUILayout::BeginArea(Rect screenRect, Ref<GUIStyle> style) { BeginArea(screenRect, GUIContent::none(), std::move(style)); }
+void GUILayout::BeginArea(Rect screenRect) { BeginArea(screenRect, GUIContent::empty(), GUIStyle::none()); }
+void GUILayout::BeginArea(Rect screenRect, Ref<GUIStyle> style) { BeginArea(screenRect, GUIContent::empty(), std::move(style)); }
 
 void GUILayout::BeginArea(Rect screenRect, Ref<GUIContent> content, Ref<GUIStyle> style)
 {

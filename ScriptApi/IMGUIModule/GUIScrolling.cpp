@@ -263,9 +263,9 @@ float SliderHandler::OnMouseUp()
 float SliderHandler::OnRepaint()
 {
     Event& event = ScrollEvent();
-    slider->Draw(position, GUIContent::none(), id, false);
+    slider->Draw(position, GUIContent::empty(), id, false);
     if (!IsEmpty() && currentValue >= MinValue() && currentValue <= MaxValue())
-        thumb->Draw(ThumbRect(), GUIContent::none(), id, false);
+        thumb->Draw(ThumbRect(), GUIContent::empty(), id, false);
     if (GUIUtility::hotControl() != id || !position.Contains(event.mousePosition()) || IsEmpty())
         return currentValue;
     ScrollStatics& statics = ScrollValues();
@@ -361,7 +361,7 @@ float GUI::Scroller(Rect position, float value, float size, float leftValue, flo
 
 bool GUI::ScrollerRepeatButton(int32_t scrollerID, Rect rect, Ref<GUIStyle> style)
 {
-    if (!DoRepeatButton(rect, GUIContent::none(), std::move(style), FocusType::Passive))
+    if (!DoRepeatButton(rect, GUIContent::empty(), std::move(style), FocusType::Passive))
         return false;
     ScrollStatics& statics = ScrollValues();
     const bool first = statics.scrollRepeatControlID != scrollerID;
@@ -437,7 +437,7 @@ Vector2 GUI::BeginScrollView(Rect position, Vector2 scrollPosition, Rect viewRec
             }
         }
         if (type == EventType::Repaint && !IsNoneScrollStyle(background))
-            ScrollStyle(background).Draw(position, GUIContent::none(), position.Contains(event.mousePosition()), false, needHorizontal && needVertical, false);
+            ScrollStyle(background).Draw(position, GUIContent::empty(), position.Contains(event.mousePosition()), false, needHorizontal && needVertical, false);
         if (needHorizontal && !IsNoneScrollStyle(horizontalScrollbar))
         {
             scrollPosition.x = HorizontalScrollbar(Rect{position.x, position.yMax() - horizontalStyle.fixedHeight(), clip.width, horizontalStyle.fixedHeight()},

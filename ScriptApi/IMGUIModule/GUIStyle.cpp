@@ -244,7 +244,7 @@ void GUIStyle::Draw(Rect position, Ref<GUIContent> content, bool isHover, bool i
 
 void GUIStyle::Draw(Rect position, bool isHover, bool isActive, bool on, bool hasKeyboardFocus)
 {
-    Draw(position, GUIContent::none(), isHover, isActive, on, hasKeyboardFocus);
+    Draw(position, GUIContent::empty(), isHover, isActive, on, hasKeyboardFocus);
 }
 
 void GUIStyle::Draw(Rect position, Ref<GUIContent> content, int32_t controlID) { Draw(position, std::move(content), controlID, false, false, false, false); }

@@ -40,7 +40,7 @@ protected:
         m_Fakes->Add<float()>("NuvroEngine.GUIStyle::Internal_GetCursorFlashOffset", [] { return s_FlashOffset; });
         m_Fakes->Add<void(Object*, const Rectf*, Object*, bool, bool, bool, bool)>(
             "NuvroEngine.GUIStyle::Internal_Draw_Injected", [](Object*, const Rectf*, Object* content, bool hover, bool active, bool on, bool focus) {
-                s_Drawn.push_back(std::string("flags ") + (content == GUIContent::none().Get() ? "empty " : "content ") + char('0' + hover) +
+                s_Drawn.push_back(std::string("flags ") + (content == GUIContent::empty().Get() ? "empty " : "content ") + char('0' + hover) +
                                   char('0' + active) + char('0' + on) + char('0' + focus));
             });
         m_Fakes->Add<void(Object*, const Rectf*, Object*, int32_t, bool)>(

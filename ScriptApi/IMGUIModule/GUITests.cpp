@@ -82,7 +82,7 @@ public:
         s_WindowSkin = NuvroEngine::GUI::skin().Get();
         if (NuvroEngine::GUI::Button(NuvroEngine::Rect{5.0f, 5.0f, 50.0f, 20.0f}, System::String::New("In")))
             ++m_Clicks;
-        m_On = NuvroEngine::GUI::Toggle(NuvroEngine::Rect{5.0f, 30.0f, 50.0f, 20.0f}, m_On, NuvroEngine::GUIContent::none(),
+        m_On = NuvroEngine::GUI::Toggle(NuvroEngine::Rect{5.0f, 30.0f, 50.0f, 20.0f}, m_On, NuvroEngine::GUIContent::empty(),
                                         NuvroEngine::GUI::skin()->button());
         NuvroEngine::GUI::DragWindow();
     }
@@ -291,7 +291,7 @@ TEST_F(GUIScriptTest, TheTemporaryContentIsOneObjectClearedAtTheEndOfEveryPass)
     NuvroEngine::GUIUtility::EndGUI(0);
     EXPECT_EQ(nullptr, second->m_Text.Get());
     EXPECT_EQ("", second->m_Tooltip->ToUtf8());
-    EXPECT_EQ("", GUIContent::none()->m_Text->ToUtf8());
+    EXPECT_EQ("", GUIContent::empty()->m_Text->ToUtf8());
 }
 
 TEST_F(GUIScriptTest, UsingARepaintOrLayoutEventWarnsAndStillMarksItUsed)
@@ -411,7 +411,7 @@ TEST_F(GUIControlTest, AControlAnswersAReleaseOnlyAfterItsPressAndASpaceOnlyWith
         Native().mousePosition = Vector2f(c.x, 20.0f);
         Native().character = int16_t(c.character);
         GetGUIStateForDisplay(0)->clipState.BeginOnGUI(Native());
-        EXPECT_EQ(c.result, GUI::DoControl(kID, c.on, NuvroEngine::GUIContent::none(), GUI::skin()->button(), position));
+        EXPECT_EQ(c.result, GUI::DoControl(kID, c.on, NuvroEngine::GUIContent::empty(), GUI::skin()->button(), position));
         EXPECT_EQ(c.changed, GUI::changed());
         EXPECT_EQ(c.used, NuvroEngine::Event::current()->rawType() == EventType::Used);
         EXPECT_EQ(c.hotAfter, GUIUtility::hotControl());
