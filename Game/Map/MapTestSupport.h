@@ -83,6 +83,7 @@ protected:
         DayPhaseController::ResetStatics();
         GameHud::ResetStatics();
         TicketHuntController::ResetStatics();
+        MapLocation::ResetStatics();
         Tweening::TweenHost::Reset();
     }
 

@@ -48,6 +48,14 @@ public:
         (void)path;
         return false;
     }
+    // The seen key of the place's entry in the configuration; false, leaving the key, when
+    // the configuration has no entry of the id.
+    virtual bool LocationSeenKey(int32_t locationId, std::string& key)
+    {
+        (void)locationId;
+        (void)key;
+        return false;
+    }
     // The stage of the first preset of the place's entry; none when the configuration,
     // the entry or its presets are missing.
     virtual ScriptRuntime::Ref<MapLocationStage> LocationStage(int32_t locationId)

@@ -587,6 +587,14 @@ public:
         path = found->second;
         return true;
     }
+    bool LocationSeenKey(int32_t locationId, std::string& key) override
+    {
+        const auto found = locationSeenKeys.find(locationId);
+        if (found == locationSeenKeys.end())
+            return false;
+        key = found->second;
+        return true;
+    }
     ScriptRuntime::Ref<MapLocationStage> LocationStage(int32_t locationId) override
     {
         const auto found = locationStages.find(locationId);
@@ -620,6 +628,7 @@ public:
     std::string defaultMapSceneName = "District";
     std::map<int32_t, std::string> requirementSprites;
     std::map<int32_t, std::string> locationPrefabs;
+    std::map<int32_t, std::string> locationSeenKeys;
     std::map<int32_t, std::string> placeNames;
     float taskPause = 0.0f;
     bool hasRestCost = false;

@@ -289,7 +289,7 @@ void MapPathfinder::OnArrived()
         bool passes = false;
         if (node->StopBehaviour != nullptr)
             if (Ref<MapLocation> location = node->StopBehaviour->gameObject()->GetComponent<MapLocation>(); location != nullptr)
-                passes = (location->AvailableByDay && !GameEvents::FirstHalfOfDay()) || (location->AvailableAtNight && GameEvents::FirstHalfOfDay());
+                passes = (location->get_AvailableByDay() && !GameEvents::FirstHalfOfDay()) || (location->get_AvailableAtNight() && GameEvents::FirstHalfOfDay());
         if (passes || TicketHuntController::IsHuntRunning())
             ContinueWalk(node, false);
         else

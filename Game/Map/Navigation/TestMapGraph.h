@@ -157,7 +157,7 @@ protected:
         Node(kClosed)->IsAccessible = false;
 
         ScriptRuntime::Ref<MapLocation> harbour = Make("Harbour place")->AddComponent<MapLocation>();
-        harbour->AvailableByDay = true;
+        harbour->TimeOfDay = MapLocation::kDayOnly;
         Node(kHarbour)->IsStop = true;
         Node(kHarbour)->StopBehaviour = harbour;
 
