@@ -8,10 +8,12 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <string_view>
 #include <vector>
 
 #include "Modules/JSONSerialize/JsonReadTransfer.h"
 #include "Modules/JSONSerialize/ScriptJsonTransfer.h"
+#include "Platform/ScriptRuntime/ScriptCorlib.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/Math/AnimationCurve.h"
@@ -240,8 +242,14 @@ void JsonReadStringValue(const ScriptFieldOpData& op, ScriptTransferState& state
     JsonReadTransfer& transfer = JsonReader(state);
     core::string text;
     transfer.Transfer(text, op.name, op.opFlags);
-    if (transfer.DidReadLastField())
-        StoreFieldObject(state.target, op.offset, NewReadString(text));
+    if (!transfer.DidReadLastField())
+        return;
+    // A string only this field holds takes a text of its length in place, as a reused
+    // array takes its elements: no new string made and no old one destroyed.
+    if (auto* held = static_cast<System::String*>(GetFieldObject(state.target, op.offset)))
+        if (held->RewriteIfSole(std::string_view(text.c_str(), text.size())))
+            return;
+    StoreFieldObject(state.target, op.offset, NewReadString(text));
 }
 void JsonReadStringArray(const ScriptFieldOpData& op, ScriptTransferState& state)
 {

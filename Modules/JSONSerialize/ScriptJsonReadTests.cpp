@@ -203,6 +203,26 @@ TEST_F(ScriptJsonReadTest, ScalarsStringsAndAbsentMembers)
     EXPECT_EQ("1.500000", holder->m_Text->ToUtf8());
 }
 
+TEST_F(ScriptJsonReadTest, AStringReadIntoAFieldReachesNoOtherHolderOfItsOldString)
+{
+    auto holder = ScriptRuntime::New<ReadHolder>();
+    holder->m_Text = System::String::New("kept");
+    ScriptRuntime::Ref<System::String> other = holder->m_Text;
+    FromJson("{\"m_Text\":\"read\"}", holder);
+    EXPECT_EQ("read", holder->m_Text->ToUtf8());
+    EXPECT_EQ("kept", other->ToUtf8());
+    EXPECT_NE(other.Get(), holder->m_Text.Get());
+
+    // Held by the field alone, the string takes a text of its length in place.
+    System::String* alone = holder->m_Text.Get();
+    FromJson("{\"m_Text\":\"r\xc3\xa9" "ad\"}", holder);
+    EXPECT_EQ(alone, holder->m_Text.Get());
+    EXPECT_EQ("r\xc3\xa9" "ad", holder->m_Text->ToUtf8());
+    FromJson("{\"m_Text\":\"longer\"}", holder);
+    EXPECT_EQ("longer", holder->m_Text->ToUtf8());
+    EXPECT_EQ(1u, holder->m_Text->RefCount());
+}
+
 TEST_F(ScriptJsonReadTest, ArraysListsAndFixedBuffers)
 {
     auto holder = ScriptRuntime::New<ReadHolder>();

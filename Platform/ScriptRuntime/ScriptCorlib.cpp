@@ -250,31 +250,20 @@ Ref<String> String::NewUtf16(std::u16string_view utf16)
     return Ref<String>(text);
 }
 
-// ASCII text, the usual case, is widened in one pass; other text takes two passes over
-// the UTF-8: count the UTF-16 units, then decode in place.
-Ref<String> String::New(std::string_view utf8)
+namespace
 {
-    if (ScriptRuntime::IsAscii(utf8))
-    {
-        if (utf8.size() > 0x3FFFFFFF)
-            ScriptRuntime::RaiseCorlibException("System", "OutOfMemoryException", "String too long.");
-        auto* text = static_cast<String*>(ScriptRuntime::AllocateString(static_cast<int32_t>(utf8.size())));
-        if (text == nullptr)
-            return nullptr;
-        char16_t* out = text->m_Chars;
-        for (size_t i = 0; i < utf8.size(); ++i)
-            out[i] = static_cast<char16_t>(static_cast<unsigned char>(utf8[i]));
-        return Ref<String>(text);
-    }
+// The UTF-16 units of UTF-8 text (invalid sequences count as U+FFFD).
+size_t Utf16UnitsOf(std::string_view utf8)
+{
     size_t units = 0;
     for (size_t i = 0; i < utf8.size();)
         units += ScriptRuntime::DecodeUtf8(utf8, i) >= 0x10000 ? 2 : 1;
-    if (units > 0x3FFFFFFF)
-        ScriptRuntime::RaiseCorlibException("System", "OutOfMemoryException", "String too long.");
-    auto* text = static_cast<String*>(ScriptRuntime::AllocateString(static_cast<int32_t>(units)));
-    if (text == nullptr)
-        return nullptr;
-    char16_t* out = text->m_Chars;
+    return units;
+}
+
+// Writes the UTF-16 units of text that is not all ASCII.
+void DecodeUtf16Units(std::string_view utf8, char16_t* out)
+{
     for (size_t i = 0; i < utf8.size();)
     {
         uint32_t codePoint = ScriptRuntime::DecodeUtf8(utf8, i);
@@ -287,7 +276,47 @@ Ref<String> String::New(std::string_view utf8)
         else
             *out++ = static_cast<char16_t>(codePoint);
     }
+}
+
+void WidenAscii(std::string_view ascii, char16_t* out)
+{
+    for (size_t i = 0; i < ascii.size(); ++i)
+        out[i] = static_cast<char16_t>(static_cast<unsigned char>(ascii[i]));
+}
+} // namespace
+
+// ASCII text, the usual case, is widened in one pass; other text takes two passes over
+// the UTF-8: count the UTF-16 units, then decode in place.
+Ref<String> String::New(std::string_view utf8)
+{
+    const bool ascii = ScriptRuntime::IsAscii(utf8);
+    const size_t units = ascii ? utf8.size() : Utf16UnitsOf(utf8);
+    if (units > 0x3FFFFFFF)
+        ScriptRuntime::RaiseCorlibException("System", "OutOfMemoryException", "String too long.");
+    auto* text = static_cast<String*>(ScriptRuntime::AllocateString(static_cast<int32_t>(units)));
+    if (text == nullptr)
+        return nullptr;
+    if (ascii)
+        WidenAscii(utf8, text->m_Chars);
+    else
+        DecodeUtf16Units(utf8, text->m_Chars);
     return Ref<String>(text);
+}
+
+bool String::RewriteIfSole(std::string_view utf8)
+{
+    // A count of one and no flag (no weak handle, not being destroyed): the holder's
+    // reference is the only way to this string, so no one else sees its text change.
+    if (ScriptRuntime::HeapAccess::Word(this).load(std::memory_order_acquire) != 1)
+        return false;
+    const bool ascii = ScriptRuntime::IsAscii(utf8);
+    if ((ascii ? utf8.size() : Utf16UnitsOf(utf8)) != static_cast<size_t>(m_Length))
+        return false;
+    if (ascii)
+        WidenAscii(utf8, m_Chars);
+    else
+        DecodeUtf16Units(utf8, m_Chars);
+    return true;
 }
 
 Ref<String> String::Empty()

@@ -46,6 +46,10 @@ public:
     static Ref<String> New(std::string_view utf8);
     static Ref<String> NewUtf16(std::u16string_view utf16);
     static Ref<String> Empty();
+    // Writes utf8 over this string's text when the caller's reference is its only one and
+    // the text has as many UTF-16 units: what replacing it with a new string of that text
+    // would leave, without making one and destroying this one. False leaves it unchanged.
+    bool RewriteIfSole(std::string_view utf8);
 
     int32_t m_Length;
     char16_t m_Chars[2];
