@@ -1,8 +1,8 @@
 #pragma once
-// Test support: the overlay renderers on the script loop. Shaders are found by any name
-// the test lists; a material made on one stands on a native object of its own (so names,
-// hide flags and immediate destruction are the engine's), and its colour and float
-// properties, its passes and the immediate draws are recorded.
+// Test support: the overlay renderers and the picking render on the script loop. Shaders
+// are found by any name the test lists; a material made on one stands on a native object
+// of its own (so names, hide flags and immediate destruction are the engine's), and its
+// colour and float properties, its passes and the immediate draws are recorded.
 
 #include <map>
 #include <set>
@@ -44,9 +44,7 @@ protected:
                                              [this](Object* material, Object* shader) {
                                                  if (NuvroEngine::Object::op_Equality(static_cast<NuvroEngine::Object*>(shader), nullptr))
                                                      ScriptRuntime::Raise(ScriptRuntime::CreateArgumentNullException("shader").Get());
-                                                 ::Mesh* standIn = NewObject<::Mesh>(kMemBaseObject);
-                                                 Scripting::ConnectScriptingWrapper(material, standIn);
-                                                 m_StandIns.push_back(standIn->GetInstanceID());
+                                                 StandIn(material);
                                                  m_ShaderOf[material] = shader;
                                              })
             .Static();
@@ -83,6 +81,13 @@ protected:
         MeshBuildingEngineTest::TearDown();
     }
 
+    // Gives a script object of a faked engine class a native object of its own.
+    void StandIn(Object* wrapper)
+    {
+        ::Mesh* native = NewObject<::Mesh>(kMemBaseObject);
+        Scripting::ConnectScriptingWrapper(wrapper, native);
+        m_StandIns.push_back(native->GetInstanceID());
+    }
     int32_t IdOf(const std::string& name)
     {
         auto found = m_PropertyIds.emplace(name, static_cast<int32_t>(m_PropertyIds.size()) + 1);
