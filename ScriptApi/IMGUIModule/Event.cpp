@@ -76,6 +76,7 @@ Event::~Event()
 }
 
 Ref<Event> Event::current() { return EventValues().current; }
+Event* Event::currentPointer() { return EventValues().current.Get(); }
 
 void Event::Internal_MakeMasterEventCurrent(int32_t displayIndex)
 {

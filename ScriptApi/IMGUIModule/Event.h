@@ -36,6 +36,8 @@ public:
     ~Event() override;
 
     static Ref<Event> current();
+    // The same event without taking a reference, for the controls' per-event checks.
+    static Event* currentPointer();
     // Called by the engine before every GUI pass of the display.
     static void Internal_MakeMasterEventCurrent(int32_t displayIndex);
 

@@ -61,7 +61,7 @@ GUIStatics& GUIValues()
 
 Event& CurrentEvent()
 {
-    Event* event = Event::current().Get();
+    Event* event = Event::currentPointer();
     if (event == nullptr)
         ScriptRuntime::ThrowNullReferenceException();
     return *event;

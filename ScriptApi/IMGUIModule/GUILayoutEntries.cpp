@@ -80,31 +80,34 @@ int32_t GUILayoutOption::IntValue() const
     return *static_cast<int32_t*>(ScriptRuntime::Unbox(boxed));
 }
 
-void GUILayoutEntry::ctor(float minW, float maxW, float minH, float maxH, Ref<GUIStyle> entryStyle)
+void GUILayoutEntry::ctor(float minW, float maxW, float minH, float maxH, const Ref<GUIStyle>& entryStyle)
 {
     minWidth = minW;
     maxWidth = maxW;
     minHeight = minH;
     maxHeight = maxH;
     countsForMargins = true;
-    set_style(entryStyle.Get() != nullptr ? std::move(entryStyle) : GUIStyle::none());
+    if (entryStyle.Get() != nullptr)
+        set_style(entryStyle);
+    else
+        set_style(GUIStyle::none());
 }
 
-void GUILayoutEntry::ctor(float minW, float maxW, float minH, float maxH, Ref<GUIStyle> entryStyle, GUILayoutOptions options)
+void GUILayoutEntry::ctor(float minW, float maxW, float minH, float maxH, const Ref<GUIStyle>& entryStyle, const GUILayoutOptions& options)
 {
     minWidth = minW;
     maxWidth = maxW;
     minHeight = minH;
     maxHeight = maxH;
     countsForMargins = true;
-    set_style(std::move(entryStyle));
-    TakeOptions(std::move(options));
+    set_style(entryStyle);
+    TakeOptions(options);
 }
 
-void GUILayoutEntry::set_style(Ref<GUIStyle> value)
+void GUILayoutEntry::set_style(const Ref<GUIStyle>& value)
 {
     m_Style = value;
-    TakeStyleSettings(std::move(value));
+    TakeStyleSettings(value);
 }
 
 void GUILayoutEntry::PlaceHorizontally(float x, float width)
@@ -119,12 +122,13 @@ void GUILayoutEntry::PlaceVertically(float y, float height)
     rect.height = height;
 }
 
-void GUILayoutEntry::TakeStyleSettings(Ref<GUIStyle> value)
+void GUILayoutEntry::TakeStyleSettings(const Ref<GUIStyle>& value)
 {
     GUIStyle& source = StyleOf(value);
     stretchWidth = source.fixedWidth() == 0.0f && source.stretchWidth() ? 1 : 0;
     stretchHeight = source.fixedHeight() == 0.0f && source.stretchHeight() ? 1 : 0;
-    m_Style = value;
+    if (m_Style.Get() != value.Get())
+        m_Style = value;
     const Offsets margin = ReadOffsets(source.margin());
     m_MarginLeft = margin.left;
     m_MarginRight = margin.right;
@@ -132,7 +136,7 @@ void GUILayoutEntry::TakeStyleSettings(Ref<GUIStyle> value)
     m_MarginBottom = margin.bottom;
 }
 
-void GUILayoutEntry::TakeOptions(GUILayoutOptions options)
+void GUILayoutEntry::TakeOptions(const GUILayoutOptions& options)
 {
     if (options.Get() == nullptr)
         return;
@@ -218,7 +222,7 @@ void GUILayoutGroup::InitGroup()
     set_style(GUIStyle::none());
 }
 
-void GUILayoutGroup::TakeStyleSettings(Ref<GUIStyle> value)
+void GUILayoutGroup::TakeStyleSettings(const Ref<GUIStyle>& value)
 {
     GUILayoutEntry::TakeStyleSettings(value);
     storedMarginLeft = m_MarginLeft;
@@ -227,7 +231,7 @@ void GUILayoutGroup::TakeStyleSettings(Ref<GUIStyle> value)
     storedMarginBottom = m_MarginBottom;
 }
 
-void GUILayoutGroup::TakeOptions(GUILayoutOptions options)
+void GUILayoutGroup::TakeOptions(const GUILayoutOptions& options)
 {
     if (options.Get() == nullptr)
         return;
@@ -255,10 +259,12 @@ void GUILayoutGroup::TakeOptions(GUILayoutOptions options)
     }
 }
 
-Ref<GUILayoutEntry> GUILayoutGroup::NextEntry()
+Ref<GUILayoutEntry> GUILayoutGroup::NextEntry() { return Ref<GUILayoutEntry>(&NextEntryInPlace()); }
+
+GUILayoutEntry& GUILayoutGroup::NextEntryInPlace()
 {
     if (cursor < entries->Count())
-        return (*entries.Get())[cursor++];
+        return *(*entries.Get())[cursor++].Get();
     ScriptRuntime::RaiseCorlibException("System", "ArgumentException",
                                         "Layout replay asked for entry " + std::to_string(cursor) + " of a group that recorded " +
                                             std::to_string(entries->Count()) + " (event type " + std::to_string(CurrentRawEventType()) +
@@ -796,8 +802,8 @@ NUVRO_SCRIPT_CLASS(NuvroEngine::GUILayoutEntry, ScriptRuntime::Object, "NuvroEng
     c.Field("stretchHeight", &GUILayoutEntry::stretchHeight);
     c.Field("countsForMargins", &GUILayoutEntry::countsForMargins);
     c.Field("m_Style", &GUILayoutEntry::m_Style, ScriptRuntime::kFieldPrivate);
-    c.Method(".ctor", static_cast<void (GUILayoutEntry::*)(float, float, float, float, Ref<GUIStyle>)>(&GUILayoutEntry::ctor));
-    c.Method(".ctor", static_cast<void (GUILayoutEntry::*)(float, float, float, float, Ref<GUIStyle>, GUILayoutOptions)>(&GUILayoutEntry::ctor));
+    c.Method(".ctor", static_cast<void (GUILayoutEntry::*)(float, float, float, float, const Ref<GUIStyle>&)>(&GUILayoutEntry::ctor));
+    c.Method(".ctor", static_cast<void (GUILayoutEntry::*)(float, float, float, float, const Ref<GUIStyle>&, const GUILayoutOptions&)>(&GUILayoutEntry::ctor));
     c.Method("get_style", &GUILayoutEntry::style);
     c.Method("set_style", &GUILayoutEntry::set_style);
     c.Method("get_marginLeft", &GUILayoutEntry::marginLeft).Virtual();

@@ -44,12 +44,12 @@ using GUILayoutOptions = Ref<ScriptRuntime::Array<Ref<GUILayoutOption>>>;
 class GUILayoutEntry : public ScriptRuntime::Object
 {
 public:
-    void ctor(float minWidth, float maxWidth, float minHeight, float maxHeight, Ref<GUIStyle> style);
-    void ctor(float minWidth, float maxWidth, float minHeight, float maxHeight, Ref<GUIStyle> style, GUILayoutOptions options);
+    void ctor(float minWidth, float maxWidth, float minHeight, float maxHeight, const Ref<GUIStyle>& style);
+    void ctor(float minWidth, float maxWidth, float minHeight, float maxHeight, const Ref<GUIStyle>& style, const GUILayoutOptions& options);
 
     Ref<GUIStyle> style() { return m_Style; }
     // Keeps the style and takes its stretch flags (and a group its margins).
-    void set_style(Ref<GUIStyle> value);
+    void set_style(const Ref<GUIStyle>& value);
 
     virtual int32_t marginLeft() { return m_MarginLeft; }
     virtual int32_t marginRight() { return m_MarginRight; }
@@ -62,8 +62,8 @@ public:
     virtual void MeasureHeight() {}
     virtual void PlaceHorizontally(float x, float width);
     virtual void PlaceVertically(float y, float height);
-    virtual void TakeStyleSettings(Ref<GUIStyle> style);
-    virtual void TakeOptions(GUILayoutOptions options);
+    virtual void TakeStyleSettings(const Ref<GUIStyle>& style);
+    virtual void TakeOptions(const GUILayoutOptions& options);
     virtual Ref<System::String> ToString();
 
     // The rectangle handed to controls while no laid-out one exists.
@@ -102,12 +102,14 @@ public:
     void MeasureHeight() override;
     void PlaceHorizontally(float x, float width) override;
     void PlaceVertically(float y, float height) override;
-    void TakeStyleSettings(Ref<GUIStyle> style) override;
-    void TakeOptions(GUILayoutOptions options) override;
+    void TakeStyleSettings(const Ref<GUIStyle>& style) override;
+    void TakeOptions(const GUILayoutOptions& options) override;
     Ref<System::String> ToString() override;
 
     // Replay: the child at the cursor, which then moves on; past the end an argument error.
     Ref<GUILayoutEntry> NextEntry();
+    // The same step without taking a reference: the entry stays owned by the group.
+    GUILayoutEntry& NextEntryInPlace();
     // Replay: the rectangle of the child handed out last; logs and answers the
     // placeholder before the first or past the end.
     Rect LastEntryRect();

@@ -63,7 +63,7 @@ GUILayoutCache& Current() { return *LayoutValues().current.Get(); }
 
 EventType CurrentEventType()
 {
-    Event* event = Event::current().Get();
+    Event* event = Event::currentPointer();
     if (event == nullptr)
         ScriptRuntime::ThrowNullReferenceException();
     return event->type();
@@ -316,7 +316,7 @@ void GUILayoutUtility::CloseLayoutGroup()
     current.rootGroup = stack.Count() != 0 ? stack[stack.Count() - 1] : ScriptRuntime::New<GUILayoutGroup>();
 }
 
-Rect GUILayoutUtility::GetRect(Ref<GUIContent> content, Ref<GUIStyle> style, GUILayoutOptions options)
+Rect GUILayoutUtility::GetRect(const Ref<GUIContent>& content, const Ref<GUIStyle>& style, const GUILayoutOptions& options)
 {
     GUIUtility::RequireInsideGUIPass();
     const EventType type = CurrentEventType();
@@ -327,12 +327,12 @@ Rect GUILayoutUtility::GetRect(Ref<GUIContent> content, Ref<GUIStyle> style, GUI
         Ref<GUILayoutEntry> entry;
         if (style->heightDependsOnWidth())
         {
-            entry = ScriptRuntime::New<GUIWordWrapEntry>(style, std::move(content), options);
+            entry = ScriptRuntime::New<GUIWordWrapEntry>(style, content, options);
         }
         else
         {
             const Vector2 constraints{LastOptionValue(options, GUILayoutOption::Type::MaxWidth), LastOptionValue(options, GUILayoutOption::Type::MaxHeight)};
-            const Vector2 size = style->CalcSizeWithConstraints(std::move(content), constraints);
+            const Vector2 size = style->CalcSizeWithConstraints(content, constraints);
             entry = ScriptRuntime::New<GUILayoutEntry>(size.x, size.x, size.y, size.y, style, options);
         }
         Current().rootGroup->Add(std::move(entry));
@@ -340,7 +340,7 @@ Rect GUILayoutUtility::GetRect(Ref<GUIContent> content, Ref<GUIStyle> style, GUI
     }
     if (type == EventType::Used)
         return GUILayoutEntry::placeholderRect();
-    return Current().rootGroup->NextEntry()->rect;
+    return Current().rootGroup->NextEntryInPlace().rect;
 }
 
 Rect GUILayoutUtility::GetRect(float width, float height, Ref<GUIStyle> style, GUILayoutOptions options)
@@ -353,7 +353,7 @@ Rect GUILayoutUtility::GetRect(float width, float height, Ref<GUIStyle> style, G
     }
     if (type == EventType::Used)
         return GUILayoutEntry::placeholderRect();
-    return Current().rootGroup->NextEntry()->rect;
+    return Current().rootGroup->NextEntryInPlace().rect;
 }
 
 Rect GUILayoutUtility::GetLastRect()
@@ -432,7 +432,7 @@ NUVRO_SCRIPT_CLASS(NuvroEngine::GUILayoutUtility, ScriptRuntime::Object, "NuvroE
     c.Method("CloseLayoutGroup", &GUILayoutUtility::CloseLayoutGroup);
     c.Method("OpenLayoutArea", &GUILayoutUtility::OpenLayoutArea);
     c.Method("CreateGroup", &GUILayoutUtility::CreateGroup);
-    c.Method("GetRect", static_cast<Rect (*)(Ref<GUIContent>, Ref<GUIStyle>, GUILayoutOptions)>(&GUILayoutUtility::GetRect));
+    c.Method("GetRect", static_cast<Rect (*)(const Ref<GUIContent>&, const Ref<GUIStyle>&, const GUILayoutOptions&)>(&GUILayoutUtility::GetRect));
     c.Method("GetRect", static_cast<Rect (*)(float, float, Ref<GUIStyle>, GUILayoutOptions)>(&GUILayoutUtility::GetRect));
     c.Method("GetLastRect", &GUILayoutUtility::GetLastRect);
     c.Method("get_spaceStyle", &GUILayoutUtility::spaceStyle);

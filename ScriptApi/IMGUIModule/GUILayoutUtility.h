@@ -49,7 +49,7 @@ public:
     static void CloseLayoutArea();
     static Ref<GUILayoutGroup> CreateGroup(Ref<System::Type> groupType);
 
-    static Rect GetRect(Ref<GUIContent> content, Ref<GUIStyle> style, GUILayoutOptions options);
+    static Rect GetRect(const Ref<GUIContent>& content, const Ref<GUIStyle>& style, const GUILayoutOptions& options);
     static Rect GetRect(float width, float height, Ref<GUIStyle> style, GUILayoutOptions options);
     static Rect GetLastRect();
     // Every read turns its stretching off again.
