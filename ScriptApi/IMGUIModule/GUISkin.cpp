@@ -71,6 +71,7 @@ const char* EventTypeName(EventType type)
 
 void GUISkin::ctor()
 {
+    m_Settings = ScriptRuntime::New<GUISettings>();
     ScriptableObject::ctor();
     m_CustomStyles = ScriptRuntime::NewArray<Ref<GUIStyle>>(1);
 }

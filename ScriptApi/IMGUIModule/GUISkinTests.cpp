@@ -124,6 +124,7 @@ TEST_F(GUISkinTest, ANewSkinHasOneEmptyCustomSlotAndMakesEveryBuiltInStyleForIts
 {
     Ref<GUISkin> skin = NuvroEngine::ScriptableObject::CreateInstance<GUISkin>();
     ASSERT_NE(nullptr, skin.Get());
+    EXPECT_NE(nullptr, skin->m_Settings.Get()) << "made with the skin";
     ASSERT_NE(nullptr, skin->customStyles().Get());
     EXPECT_EQ(1, skin->customStyles()->Length());
     EXPECT_EQ(nullptr, (*skin->customStyles().Get())[0].Get());

@@ -419,6 +419,39 @@ TEST_F(GUIControlTest, AControlAnswersAReleaseOnlyAfterItsPressAndASpaceOnlyWith
     GUIUtility::set_hotControl(0);
 }
 
+TEST_F(GUIControlTest, AGroupWithNothingToShowNeverTakesTheMouse)
+{
+    using NuvroEngine::GUI;
+    auto boxed = ScriptRuntime::New<NuvroEngine::GUIStyle>();
+    auto titled = ScriptRuntime::New<NuvroEngine::GUIContent>(System::String::New("title"));
+    const struct
+    {
+        const char* name;
+        Ref<NuvroEngine::GUIContent> content;
+        Ref<NuvroEngine::GUIStyle> style;
+        float x;
+        int used;
+    } cases[] = {
+        {"empty content and no style", NuvroEngine::GUIContent::empty(), NuvroEngine::GUIStyle::none(), 20, 0},
+        {"a style of its own", NuvroEngine::GUIContent::empty(), boxed, 20, 1},
+        {"a content of its own", titled, NuvroEngine::GUIStyle::none(), 20, 1},
+        {"the mouse outside", titled, boxed, 300, 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        GUIState& state = *GetGUIStateForDisplay(0);
+        state.mouseUsed = 0;
+        Native().type = kGUIMouseDown;
+        Native().mousePosition = Vector2f(c.x, 20.0f);
+        state.clipState.BeginOnGUI(Native());
+        GUI::BeginGroup(NuvroEngine::Rect{10.0f, 10.0f, 100.0f, 30.0f}, c.content, c.style);
+        GUI::EndGroup();
+        EXPECT_EQ(c.used, state.mouseUsed);
+        EXPECT_EQ(0u, state.clipState.GetCount());
+    }
+}
+
 inline ScriptRuntime::Object* s_SkinInWindow = nullptr;
 inline bool s_WindowRaises = false;
 
