@@ -5,7 +5,9 @@
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "ScriptApi/CoreModule/FakeCoreCalls.h"
 #include "ScriptApi/Networking/LogFilter.h"
+#include "ScriptApi/Networking/NetworkChannelBuffer.h"
 #include "ScriptApi/Networking/NetworkIds.h"
+#include "ScriptApi/Networking/NetworkManager.h"
 #include "ScriptApi/Networking/NetworkReader.h"
 
 namespace NuvroEngine::Networking
@@ -15,6 +17,8 @@ void ResetNetworkingStatics()
     LogFilter::ResetForTests();
     NetworkReader::ResetForTests();
     NetworkScriptRegistry::ResetForTests();
+    NetworkChannelBuffer::ResetSharedState();
+    NetworkManager::ResetForTests();
 }
 
 void NetworkingScriptTest::SetUp()
