@@ -5,7 +5,6 @@
 
 #include <cstdint>
 
-#include "Game/Abilities/AbilityDragController.h"
 #include "Game/Figures/Hub/DragSlotController.h"
 #include "Game/Figures/Hub/HubWidgets.h"
 #include "Game/Figures/PlayerData.h"
@@ -41,7 +40,8 @@ public:
     ScriptRuntime::Ref<Sprite2DToolkit::SpriteComponent> ShadedSprite;
     ScriptRuntime::Ref<RichText::RichTextBase> ShadedText;
     ScriptRuntime::Ref<DetailTabs> Tabs;
-    ScriptRuntime::Ref<Game::Abilities::AbilityDragController> AbilityDrag;
+    // The behaviour of the ability arrangement screen, which lives above the hub.
+    ScriptRuntime::Ref<NuvroEngine::NovaBehaviour> AbilityDrag;
 };
 
 class FigureDisplayPanel : public NuvroEngine::NovaBehaviour

@@ -1,5 +1,6 @@
 #include "Game/Story/Tutorial/LoadoutAbilityLesson.h"
 
+#include "Game/Abilities/Arrangement/AbilityDragController.h"
 #include "Game/Core/Helpers/AnimatorHelper.h"
 #include "Game/Core/Ui/GameCamera.h"
 #include "Game/FrontEnd/SceneLoading/SceneLoader.h"
@@ -86,10 +87,10 @@ ScriptRuntime::IEnumerator LoadoutAbilityLesson::RunPart(int32_t index)
     pointer->PointAtPosition(Procedures::Text(HubAbilityKey(3)), anchor, 0, false, true, Procedures::Converted(card, pointer, card->transform()->position()));
     co_yield Procedures::WaitForClick(detail->FirstCard->Item);
 
-    Ref<Game::Abilities::AbilityDragController> drag = detail->AbilityDrag;
-    drag->SetInputEnabled(false);
-    drag->SetCardInteractable(false);
-    Ref<NuvroEngine::Transform> entry = (*drag->Entries)[kTargetEntry];
+    Ref<Game::Abilities::AbilityDragController> drag = detail->AbilityDrag->GetComponent<Game::Abilities::AbilityDragController>();
+    drag->SetThirdButtonActive(false);
+    drag->SetSecondButtonEnabled(false);
+    Ref<NuvroEngine::Transform> entry = (*drag->CollectionCards)[kTargetEntry]->transform();
     const Ref<NuvroEngine::Camera> uiCamera = hub->UiCamera->ViewCamera();
     pointer->transform()->set_localScale(Vector3{kPointerScale, kPointerScale, kPointerScale});
     pointer->PointAtPosition(Procedures::Text(HubAbilityKey(4)), anchor, 2, false, false, Game::Core::GameCamera::ConvertPosition(uiCamera, uiCamera, entry->position()));
@@ -99,8 +100,8 @@ ScriptRuntime::IEnumerator LoadoutAbilityLesson::RunPart(int32_t index)
     while (!started->Clicked)
         co_yield nullptr;
     drag->remove_DragStarted(onDrag);
-    drag->SetInputEnabled(true);
-    drag->SetCardInteractable(true);
+    drag->SetThirdButtonActive(true);
+    drag->SetSecondButtonEnabled(true);
     pointer->Hide(true, 0.0f);
     Procedures::SetControlCOn(hub, true);
     Procedures::UnlockDetailPanel(hub, detail->ButtonA, detail->ButtonB);

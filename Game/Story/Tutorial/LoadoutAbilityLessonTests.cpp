@@ -83,8 +83,9 @@ TEST_F(LoadoutAbilityLessonTest, InTheHubItLeadsToTheThirdAbilityEntryAndEndsAtT
 
     Click(m_Hub->DetailPanel->FirstCard->Item);
     Frames(2);
-    Ref<Game::Abilities::AbilityDragController> drag = m_Hub->DetailPanel->AbilityDrag;
-    EXPECT_FALSE(drag->InputEnabled || drag->CardInteractable);
+    Ref<Game::Abilities::AbilityDragController> drag = m_Hub->DetailPanel->AbilityDrag->GetComponent<Game::Abilities::AbilityDragController>();
+    EXPECT_FALSE(drag->ThirdButtonItem->enabled() || drag->SecondButton->Interactable);
+    EXPECT_EQ(0.5f, drag->ThirdButtonSprite->Sprite().GetColor().r) << "the close button greyed";
     EXPECT_EQ("text HA4", LastText());
     // The third entry at (2, 4), through the hub's UI camera.
     EXPECT_EQ("2 - - @ (60, 45, 0)", LastShow());
@@ -92,10 +93,11 @@ TEST_F(LoadoutAbilityLessonTest, InTheHubItLeadsToTheThirdAbilityEntryAndEndsAtT
     EXPECT_EQ((Vector3{0.75f, 0.75f, 0.75f}), pointer->transform()->localScale());
 
     EXPECT_EQ(1u, drag->DragStartedHandlerCount());
-    drag->RaiseDragStarted(nullptr);
+    drag->m_DragStarted.Invoke(nullptr);
     Frames(4);
     EXPECT_EQ(0u, drag->DragStartedHandlerCount());
-    EXPECT_TRUE(drag->InputEnabled && drag->CardInteractable);
+    EXPECT_TRUE(drag->ThirdButtonItem->enabled() && drag->SecondButton->Interactable);
+    EXPECT_EQ(1.0f, drag->ThirdButtonSprite->Sprite().GetColor().r);
     EXPECT_TRUE(m_Hub->ControlC->enabled());
     EXPECT_FALSE(Grey(m_Hub->ControlC));
     EXPECT_TRUE(m_Hub->DetailPanel->ButtonA->Interactable && m_Hub->DetailPanel->ButtonB->Interactable);

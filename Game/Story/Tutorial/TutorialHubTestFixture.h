@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "Game/Abilities/Arrangement/AbilityDragController.h"
 #include "Game/Core/Localization/TestLocalizationHost.h"
 #include "Game/Core/Ui/GameCamera.h"
 #include "Game/Figures/FigureDefinition.h"
@@ -249,10 +250,14 @@ protected:
         detail->ShadedText = HubObject("shadedText")->AddComponent<RichText::RecordingRichText>();
         detail->Tabs = HubObject("tabs")->AddComponent<DetailTabs>();
         detail->Tabs->Items = Items("tab", 2);
-        detail->AbilityDrag = HubObject("abilityDrag")->AddComponent<Game::Abilities::AbilityDragController>();
-        detail->AbilityDrag->Entries = ScriptRuntime::NewArray<Ref<NuvroEngine::Transform>>(3);
+        Ref<Game::Abilities::AbilityDragController> drag = HubObject("abilityDrag")->AddComponent<Game::Abilities::AbilityDragController>();
+        drag->CollectionCards = ScriptRuntime::NewArray<Ref<Game::Abilities::ArrangementAbilityCard>>(3);
         for (int i = 0; i < 3; ++i)
-            (*detail->AbilityDrag->Entries)[i] = HubObject("ability", Vector3{static_cast<float>(i), 4, 0})->transform();
+            (*drag->CollectionCards)[i] = HubObject("ability", Vector3{static_cast<float>(i), 4, 0})->AddComponent<Game::Abilities::ArrangementAbilityCard>();
+        drag->SecondButton = Card("abilityReset", Vector3{5, 4, 0});
+        drag->ThirdButtonItem = Item("abilityClose", Vector3{6, 4, 0});
+        drag->ThirdButtonSprite = drag->ThirdButtonItem->GetComponent<Sprite2DToolkit::SpriteComponent>();
+        detail->AbilityDrag = drag;
         m_Hub->DetailPanel = detail;
 
         Ref<FigureDisplayPanel> display = Panel("display")->AddComponent<FigureDisplayPanel>();
