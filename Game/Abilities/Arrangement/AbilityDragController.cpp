@@ -12,7 +12,7 @@
 #include "Game/Figures/CurrencyCounter.h"
 #include "Game/Figures/Hub/LoadoutHubScreen.h"
 #include "Game/Figures/PlayerData.h"
-#include "Game/Missions/Achievements/AchievementConfig.h"
+#include "Game/Missions/MissionServices.h"
 #include "Game/Toolkits/Sprite2D/ToolkitPartComponents.h"
 #include "Game/Toolkits/Tween/TweenHost.h"
 #include "Game/Toolkits/Tween/TweenShortcuts.h"
@@ -411,7 +411,7 @@ void AbilityDragController::Confirm()
     EnableCollection();
     UpdateConfirm();
     Game::Core::PlayOneShotEffect(kConfirmSound);
-    Game::Missions::AchievementConfig::AddProgress(kAchievementId, 1, 0.0f);
+    Game::Missions::MissionServices::Current().AddAchievementProgress(kAchievementId, 1);
 }
 
 void AbilityDragController::Close()

@@ -14,6 +14,8 @@
 #include "Game/Core/Localization/TestLocalizationHost.h"
 #include "Game/Core/Services/ObjectPool.h"
 #include "Game/Core/Services/RecordingSoundPlayer.h"
+#include "Game/Figures/CurrencyCounter.h"
+#include "Game/Figures/Hub/LoadoutHubScreen.h"
 #include "Game/Figures/PlayerDataTestFixture.h"
 #include "Game/Figures/TestFigures.h"
 #include "Game/Toolkits/Tween/TweenHost.h"
@@ -109,6 +111,7 @@ protected:
             if (NuvroEngine::Object::op_Implicit(made.Get()))
                 NuvroEngine::Object::DestroyImmediate(made.Get());
         m_Made.clear();
+        Game::Collection::LoadoutHubScreen::ResetStatics();
         if (Game::Core::ObjectPool::Instance() != nullptr)
             NuvroEngine::Object::DestroyImmediate(Game::Core::ObjectPool::Instance()->gameObject().Get());
         Game::Core::ObjectPool::ResetStatics();
@@ -525,6 +528,7 @@ TEST_F(AbilityDragControllerTest, AConfirmSpendsThePriceAndGivesTheFigureTheNewO
     m_Screen->UpdateConfirm();
     EXPECT_TRUE(m_Screen->ConfirmEnabled());
     Sounds();
+    m_Missions.calls.clear();
     m_Screen->ConfirmButton->Item->Item().SimulateClick();
     Frame();
     EXPECT_EQ(0, m_Data->get_Coins());
@@ -538,4 +542,61 @@ TEST_F(AbilityDragControllerTest, AConfirmSpendsThePriceAndGivesTheFigureTheNewO
     EXPECT_EQ((std::vector<bool>{true, true, true, true}), CollectionInteractable());
     EXPECT_FALSE(m_Screen->ConfirmEnabled());
     EXPECT_EQ(std::vector<std::string>{AbilityDragController::kConfirmSound}, Sounds());
+    EXPECT_EQ(std::vector<std::string>{std::string("achievement ") + AbilityDragController::kAchievementId + " 1"}, m_Missions.calls)
+        << "the rearrangement counts towards its achievement, once";
+}
+
+TEST_F(AbilityDragControllerTest, WhileOpenOnTheHubTheScreenShowsTheCoinCounterWithoutItsExtraPart)
+{
+    GameObjectRef hubObject = Made("hub");
+    Ref<Game::Collection::LoadoutHubScreen> hub = hubObject->AddComponent<Game::Collection::LoadoutHubScreen>();
+    hub->CurrencyCounter = Made("counter", hubObject)->AddComponent<Game::Figures::CurrencyCounter>();
+    hub->CurrencyCounterExtra = Made("addCoins", hubObject);
+    ASSERT_EQ(hub.Get(), Game::Collection::LoadoutHubScreen::get_Instance().Get());
+    m_Screen->gameObject()->SetActive(false);
+    m_Screen->gameObject()->SetActive(true);
+    EXPECT_TRUE(hub->CurrencyCounter->IsShown);
+    EXPECT_FALSE(hub->CurrencyCounterExtra->activeSelf());
+    m_Screen->ConfirmButton->SetInteractable(true);
+    m_Screen->gameObject()->SetActive(false);
+    EXPECT_FALSE(hub->CurrencyCounter->IsShown);
+    EXPECT_TRUE(hub->CurrencyCounterExtra->activeSelf());
+    EXPECT_FALSE(m_Screen->ConfirmEnabled());
+
+    // Disabled, the panel hears its area no more.
+    m_Screen->TouchArea->Item().SimulateClick();
+    EXPECT_FALSE(m_Screen->PressActive);
+    m_Screen->gameObject()->SetActive(true);
+    m_Screen->TouchArea->Item().OnPress.Raise();
+    EXPECT_TRUE(m_Screen->PressActive);
+    NuvroEngine::Object::DestroyImmediate(hubObject.Get());
+}
+
+TEST_F(AbilityDragControllerTest, ACloseRequestHidesThePanelAndEmptiesItOnlyWhenTheScreenAllowsIt)
+{
+    m_Screen->SetFigure(m_Figure);
+    m_Screen->ResetToCurrent();
+    m_Screen->Close();
+    EXPECT_TRUE(m_Screen->gameObject()->activeSelf()) << "closing is off by default";
+    EXPECT_EQ((std::vector<int32_t>{21, 22, 23, 0}), SlotIds());
+
+    m_Screen->CloseOnRequest = true;
+    m_Screen->Close();
+    EXPECT_FALSE(m_Screen->gameObject()->activeSelf());
+    EXPECT_EQ(nullptr, m_Screen->Figure.Get());
+    EXPECT_EQ((std::vector<int32_t>{0, 0, 0, 0}), SlotIds());
+    EXPECT_EQ((std::vector<bool>{true, true, true, true}), CollectionInteractable());
+    EXPECT_EQ(nullptr, Collection(0)->Definition().Get());
+}
+
+TEST_F(AbilityDragControllerTest, ARemoveRequestOfASlotCardsItemEmptiesItsSlot)
+{
+    m_Screen->SetFigure(m_Figure);
+    m_Screen->ResetToCurrent();
+    m_Screen->OnCardRemoveRequest(Collection(0)->TouchItem);
+    EXPECT_EQ((std::vector<int32_t>{21, 22, 23, 0}), SlotIds()) << "a collection card sits in no slot";
+    m_Screen->OnCardRemoveRequest(SlotAt(1)->Card()->TouchItem);
+    EXPECT_EQ((std::vector<int32_t>{21, 0, 23, 0}), SlotIds());
+    EXPECT_EQ((std::vector<bool>{false, true, false, true}), CollectionInteractable());
+    EXPECT_EQ(0, SlotAt(1)->Marked());
 }
