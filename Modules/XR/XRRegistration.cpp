@@ -10,6 +10,10 @@
 #include "Modules/XR/Subsystems/Example/XRExampleSubsystem.h"
 #include "Modules/XR/Subsystems/Input/XRInputSubsystem.h"
 #include "Modules/XR/Subsystems/Meshing/XRMeshSubsystem.h"
+#include "Modules/XR/Subsystems/Planes/XRPlaneSubsystem.h"
+#include "Modules/XR/Subsystems/Raycast/XRRaycastSubsystem.h"
+#include "Modules/XR/Subsystems/ReferencePoints/XRReferencePointSubsystem.h"
+#include "Modules/XR/Subsystems/Session/XRSessionSubsystem.h"
 #include "Modules/XR/XRFrameCallbacks.h"
 #include "Modules/XR/XRSubsystemManager.h"
 #include "Runtime/Misc/GlobalCallbacks.h"
@@ -62,6 +66,10 @@ void InitializeXRModule()
     manager.AddPrototype(std::make_unique<XRDepthSubsystemDescriptor>());
     manager.AddPrototype(std::make_unique<xr::MeshSubsystemDescriptor>());
     manager.AddPrototype(std::make_unique<XRInputSubsystemDescriptor>());
+    manager.AddPrototype(std::make_unique<XRPlaneSubsystemDescriptor>());
+    manager.AddPrototype(std::make_unique<XRRaycastSubsystemDescriptor>());
+    manager.AddPrototype(std::make_unique<XRReferencePointSubsystemDescriptor>());
+    manager.AddPrototype(std::make_unique<XRSessionSubsystemDescriptor>());
     InstallXRFrameCallbacks();
 }
 

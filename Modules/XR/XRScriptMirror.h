@@ -4,8 +4,11 @@
 // object. The script bindings install it; without one (no script runtime) native objects
 // have no mirror and events go nowhere.
 
+#include <cstddef>
+
 class XRSubsystem;
 class XRSubsystemDescriptor;
+struct XRScriptEventArgument;
 
 class XRScriptMirror
 {
@@ -19,6 +22,9 @@ public:
     virtual void InitializeManagedInstance(XRSubsystem& instance, const char* scriptClass) = 0;
     // The kind's event method, called on the instance's script object.
     virtual void InvokeEvent(XRSubsystem& instance, const char* scriptClass, const char* method) = 0;
+    // The same with the event's arguments, in order.
+    virtual void InvokeEventWithArguments(XRSubsystem& instance, const char* scriptClass, const char* method, const XRScriptEventArgument* arguments,
+                                          size_t count) = 0;
 };
 
 // The caller keeps the mirror; null removes it.

@@ -2,7 +2,11 @@
 
 #include <cstdint>
 
+#include "Modules/XR/Subsystems/Planes/XRPlaneSubsystem.h"
+#include "Modules/XR/Subsystems/ReferencePoints/XRReferencePointSubsystem.h"
+#include "Modules/XR/XRScriptEventArguments.h"
 #include "Modules/XR/XRScriptMirror.h"
+#include "ScriptApi/XRModule/XRSubsystems.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Modules/XR/XRSubsystem.h"
 #include "Modules/XR/XRSubsystemDescriptor.h"
@@ -53,6 +57,37 @@ void Mirror(const char* registry, const char* method, void* native, const char* 
         InvokeCachedMethod(call, nullptr);
 }
 
+namespace ScriptXR = NuvroEngine::Experimental::XR;
+
+ScriptXR::TrackableId ToScript(const TrackableId& id)
+{
+    return ScriptXR::TrackableId{id.subId1, id.subId2};
+}
+
+NuvroEngine::PoseValue ToScript(const XRPose& pose)
+{
+    return NuvroEngine::PoseValue{{pose.position[0], pose.position[1], pose.position[2]},
+                                  {pose.rotation[0], pose.rotation[1], pose.rotation[2], pose.rotation[3]}};
+}
+
+// The native alignment bits (1, 2, 4) are the script enum's values 0, 1, 2.
+ScriptXR::PlaneAlignment ToScriptAlignment(uint8_t alignment)
+{
+    if (alignment == kXRPlaneAlignmentHorizontal)
+        return ScriptXR::PlaneAlignment::Horizontal;
+    if (alignment == kXRPlaneAlignmentVertical)
+        return ScriptXR::PlaneAlignment::Vertical;
+    return ScriptXR::PlaneAlignment::NonAxis;
+}
+
+// One event argument in the script's own layout, alive for the call.
+union ScriptEventValue
+{
+    ScriptXR::BoundedPlane plane;
+    ScriptXR::ReferencePoint point;
+    NuvroEngine::PoseValue pose;
+};
+
 class ScriptXRMirror final : public XRScriptMirror
 {
 public:
@@ -74,6 +109,47 @@ public:
         if (target == nullptr)
             return;
         ScriptMethodCall call(target, method);
+        if (call.IsCallable())
+            InvokeCachedMethod(call, nullptr);
+    }
+    void InvokeEventWithArguments(XRSubsystem& instance, const char*, const char* method, const XRScriptEventArgument* arguments, size_t count) override
+    {
+        ScriptingObjectPtr target = instance.GetScriptObject().Resolve();
+        if (target == nullptr)
+            return;
+        constexpr size_t kMaxArguments = 4;
+        ScriptEventValue values[kMaxArguments];
+        ScriptMethodCall call(target, method);
+        for (size_t i = 0; i < count && i < kMaxArguments; ++i)
+        {
+            const XRScriptEventArgument& argument = arguments[i];
+            switch (argument.kind)
+            {
+            case XRScriptEventArgument::kBoundedPlane:
+            {
+                const BoundedPlane& plane = *static_cast<const BoundedPlane*>(argument.data);
+                values[i].plane = ScriptXR::BoundedPlane{ToScript(plane.id), ToScript(plane.subsumingId), ToScript(plane.pose),
+                                                         {plane.center[0], plane.center[1], plane.center[2]}, {plane.size[0], plane.size[1]},
+                                                         ToScriptAlignment(plane.alignment)};
+                call.AddStruct(&values[i].plane);
+                break;
+            }
+            case XRScriptEventArgument::kReferencePoint:
+            {
+                const ReferencePoint& point = *static_cast<const ReferencePoint*>(argument.data);
+                values[i].point = ScriptXR::ReferencePoint{ToScript(point.id), ScriptXR::TrackingState(point.trackingState), ToScript(point.pose)};
+                call.AddStruct(&values[i].point);
+                break;
+            }
+            case XRScriptEventArgument::kTrackingState:
+                call.AddEnum(argument.value);
+                break;
+            case XRScriptEventArgument::kPose:
+                values[i].pose = ToScript(*static_cast<const XRPose*>(argument.data));
+                call.AddStruct(&values[i].pose);
+                break;
+            }
+        }
         if (call.IsCallable())
             InvokeCachedMethod(call, nullptr);
     }
