@@ -29,6 +29,12 @@
 #include "Modules/XR/VR/VRModule.h"
 #include "ScriptApi/VRModule/VRScripts.h"
 #include "ScriptApi/XRModule/InputTracking.h"
+#include "ScriptApi/XRModule/XRSubsystems.h"
+#include "Modules/XR/Subsystems/Planes/XRPlaneSubsystem.h"
+#include "Modules/XR/Subsystems/ReferencePoints/XRReferencePointSubsystem.h"
+#include "Modules/XR/VR/Bindings/XRScriptMirrorBindings.h"
+#include "Modules/XR/XRScriptEventArguments.h"
+#include "Modules/XR/XRScriptMirror.h"
 
 namespace
 {
@@ -241,3 +247,50 @@ TEST_F(VRBindingsTest, TheClassCachesFindEveryClassAndRaiserTheyName)
     EXPECT_NE(nullptr, classes.xrDevice_InvokeDeviceLoaded);
 }
 } // namespace
+
+namespace
+{
+void HearScriptPlane(NuvroEngine::Experimental::XR::PlaneAddedEventArgs args)
+{
+    const NuvroEngine::Experimental::XR::BoundedPlane& plane = args.Plane;
+    s_Heard.push_back("plane " + std::to_string(plane.m_InstanceId.m_SubId1) + " in " + std::to_string(plane.m_SubsumedById.m_SubId2) + " aligned " +
+                      std::to_string(int32_t(plane.m_Alignment)) + " size " + std::to_string(int32_t(plane.m_Size.y)));
+}
+void HearScriptPoint(NuvroEngine::Experimental::XR::ReferencePointUpdatedEventArgs args)
+{
+    s_Heard.push_back("point " + std::to_string(args.m_ReferencePoint.m_Id.m_SubId1) + " state " + std::to_string(int32_t(args.m_ReferencePoint.m_TrackingState)) +
+                      " was " + std::to_string(int32_t(args.m_PreviousTrackingState)) + " at " + std::to_string(int32_t(args.m_PreviousPose.position.x)));
+}
+} // namespace
+
+TEST_F(VRBindingsTest, NativeEventRecordsReachTheScriptEventsInTheScriptsOwnLayout)
+{
+    InstallXRScriptMirror();
+    using namespace NuvroEngine::Experimental;
+    ScriptRuntime::Ref<XR::XRPlaneSubsystem> scriptPlanes = ScriptRuntime::New<XR::XRPlaneSubsystem>();
+    ScriptRuntime::Ref<XR::XRReferencePointSubsystem> scriptPoints = ScriptRuntime::New<XR::XRReferencePointSubsystem>();
+    scriptPlanes->PlaneAdded.Add(&HearScriptPlane);
+    scriptPoints->ReferencePointUpdated.Add(&HearScriptPoint);
+    ::XRPlaneSubsystem planes;
+    ::XRReferencePointSubsystem points;
+    ScriptObjectHandle::AcquireStrong(planes.GetScriptObject(), scriptPlanes.Get());
+    ScriptObjectHandle::AcquireStrong(points.GetScriptObject(), scriptPoints.Get());
+
+    ::BoundedPlane plane{};
+    plane.id = TrackableId{5, 0};
+    plane.subsumingId = TrackableId{0, 6};
+    plane.size[1] = 3.0f;
+    plane.alignment = kXRPlaneAlignmentVertical;
+    const XRScriptEventArgument planeArgument = {XRScriptEventArgument::kBoundedPlane, 0, &plane};
+    GetXRScriptMirror()->InvokeEventWithArguments(planes, "XRPlaneSubsystem", "InvokePlaneAddedEvent", &planeArgument, 1);
+
+    ::ReferencePoint point{TrackableId{9, 0}, 1, XRPose{{0, 0, 0}, {0, 0, 0, 1}}};
+    const XRPose previous = {{4.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f, 1.0f}};
+    const XRScriptEventArgument pointArguments[3] = {{XRScriptEventArgument::kReferencePoint, 0, &point},
+                                                     {XRScriptEventArgument::kTrackingState, 2, nullptr},
+                                                     {XRScriptEventArgument::kPose, 0, &previous}};
+    GetXRScriptMirror()->InvokeEventWithArguments(points, "XRReferencePointSubsystem", "InvokeReferencePointUpdatedEvent", pointArguments, 3);
+    EXPECT_EQ((std::vector<std::string>{"plane 5 in 6 aligned 1 size 3", "point 9 state 1 was 2 at 4"}), s_Heard);
+    ScriptObjectHandle::Release(planes.GetScriptObject());
+    ScriptObjectHandle::Release(points.GetScriptObject());
+}
