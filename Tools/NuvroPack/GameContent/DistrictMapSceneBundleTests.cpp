@@ -131,6 +131,8 @@ protected:
         return clip != nullptr ? System::String::Utf8Of(clip->name()) : std::string();
     }
 
+    // The places the scene holds from the start (the manifest's map.scene-place lines).
+    static constexpr int32_t kStandingPlaces = 2;
     static constexpr double kFrameSeconds = 1.0 / 30.0;
     static constexpr int kFrameBudget = 300;
     Game::Figures::TestSaveSystem m_Saves;
@@ -245,7 +247,7 @@ TEST_F(DistrictMapSceneBundleTest, AnEncounterStandsAtItsSpotWithItsMusicAndGoes
     const NuvroEngine::Vector3 start = map->StartNode->transform()->position();
     EXPECT_FLOAT_EQ(start.x, place.x);
     EXPECT_FLOAT_EQ(start.z, place.z);
-    EXPECT_EQ(1, map->ShownLocations->Count());
+    EXPECT_EQ(kStandingPlaces + 1, map->ShownLocations->Count());
     ASSERT_NE(nullptr, Game::Map::GameHud::Instance().Get());
     EXPECT_TRUE(Game::Map::GameHud::Instance()->GetIsShown());
     // The configuration's encounter entry gives the place its stage and its visual.
@@ -259,8 +261,44 @@ TEST_F(DistrictMapSceneBundleTest, AnEncounterStandsAtItsSpotWithItsMusicAndGoes
     Ref<NuvroEngine::GameObject> encounter = map->EncounterObject;
     map->StartCoroutine(map->EndEncounterRoutine(true));
     ASSERT_TRUE(FramesUntil([&encounter] { return !NuvroEngine::Object::op_Implicit(encounter.Get()); }));
-    EXPECT_EQ(0, map->ShownLocations->Count());
+    EXPECT_EQ(kStandingPlaces, map->ShownLocations->Count());
     EXPECT_FALSE(Game::Map::GameHud::Instance()->GetIsShown());
+    EXPECT_EQ(0, log.CountOfType(kLogTypeException)) << Logged(log);
+}
+
+// The scene's places are open from the start: each takes its entry's visual, stands
+// among the shown places, and keeps its visual only while the map camera sees it.
+TEST_F(DistrictMapSceneBundleTest, TheScenesPlacesStandWithTheirEntrysVisualWhileTheCameraSeesThem)
+{
+    LogCapture log;
+    Ref<GameContext> map = StartMap();
+    ASSERT_NE(map, nullptr) << "the map's start ends; the log:\n" << Logged(log);
+    ASSERT_TRUE(FramesUntil([&map] { return map->ShownLocations->Count() == kStandingPlaces; })) << Logged(log);
+    std::vector<int32_t> ids;
+    for (int32_t i = 0; i < map->ShownLocations->Count(); ++i)
+    {
+        Ref<Game::Map::MapLocation> location = (*map->ShownLocations)[i];
+        ids.push_back(location->LocationId);
+        EXPECT_TRUE(location->get_IsAvailable());
+        ASSERT_NE(nullptr, location->CurrentStage.Get());
+        EXPECT_EQ("Open", location->CurrentStage->Name->ToUtf8());
+        ASSERT_NE(nullptr, location->Visual.Get()) << location->LocationId;
+        EXPECT_NE(nullptr, location->Visual->transform()->Find(System::String::New("Body")).Get()) << "the entry's prefab";
+    }
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ((std::vector<int32_t>{21, 22}), ids);
+    // The harbour's place stands in the close view around the start node; the market
+    // hall's, 8.5 units south, stays out of it once its check has run.
+    for (int frame = 0; frame < 30; ++frame)
+        Frame();
+    const bool pierFirst = (*map->ShownLocations)[0]->LocationId == 21;
+    Ref<Game::Map::MapLocation> pier = (*map->ShownLocations)[pierFirst ? 0 : 1];
+    Ref<Game::Map::MapLocation> market = (*map->ShownLocations)[pierFirst ? 1 : 0];
+    const NuvroEngine::Vector3 pierView = map->TouchCamera->ViewCamera()->WorldToViewportPoint(pier->transform()->position());
+    const NuvroEngine::Vector3 marketView = map->TouchCamera->ViewCamera()->WorldToViewportPoint(market->transform()->position());
+    const auto inView = [](NuvroEngine::Vector3 v) { return -0.2f <= v.x && v.x <= 1.2f && -0.2f <= v.y && v.y <= 1.2f; };
+    EXPECT_EQ(inView(pierView), pier->Visual->activeSelf()) << pierView.x << " " << pierView.y;
+    EXPECT_EQ(inView(marketView), market->Visual->activeSelf()) << marketView.x << " " << marketView.y;
     EXPECT_EQ(0, log.CountOfType(kLogTypeException)) << Logged(log);
 }
 

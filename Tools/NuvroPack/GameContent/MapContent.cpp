@@ -93,6 +93,7 @@
 #include "Game/Missions/MissionEntryWidget.h"
 #include "Game/Toolkits/Sprite2D/ToolkitPartComponents.h"
 #include "ScriptApi/RichText/RichTextBase.h"
+#include "Game/Map/MapLocation.h"
 #include "Game/Map/MissionSpawnPoints.h"
 #include "Game/Map/ZoneMusicTable.h"
 #include "ScriptApi/AudioModule/AudioSource.h"
@@ -916,6 +917,24 @@ void WriteDistrictMapScene(GameContentWriter& writer)
         (*spotFields[i])->AvatarSpot = GameContentWriter::NewChild(spotsObject, "Spot" + std::to_string(i + 1) + "Avatar");
     }
     context->EncounterSpots = spots;
+    // The places standing on the map, each with one stage that is always open.
+    for (const std::string& line : manifest.List("map.scene-place"))
+    {
+        std::istringstream fields(line);
+        int32_t id = 0;
+        float x = 0.0f, z = 0.0f;
+        if (!(fields >> id >> x >> z) || !(fields >> std::ws).eof())
+            return writer.Fail("the manifest's map.scene-place \"" + line + "\" is not \"<place id> <x> <z>\"");
+        Ref<GameObject> placeObject = GameContentWriter::NewChild(root, "Place" + std::to_string(id));
+        Ref<Game::Map::MapLocation> location = placeObject != nullptr ? placeObject->AddComponent<Game::Map::MapLocation>() : nullptr;
+        if (location == nullptr)
+            return writer.Fail("the scene " + name + " lacks its place " + std::to_string(id));
+        placeObject->transform()->set_localPosition({x, 0.0f, z});
+        location->LocationId = id;
+        Ref<Game::Map::MapLocationStage> open = ScriptRuntime::New<Game::Map::MapLocationStage>();
+        open->Name = System::String::New("Open");
+        location->Stages->Add(open);
+    }
     // The encounters' music, a silent clip where the scene controller loads it.
     if (!writer.AddSilentAudioClip(GameContext::kEncounterMusicPath))
         return;
