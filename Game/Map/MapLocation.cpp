@@ -99,14 +99,16 @@ void MapLocation::Awake()
 
 void MapLocation::Subscribe(bool add)
 {
-    Ref<Game::Figures::PlayerData> player = Game::Figures::PlayerData::Instance();
     using Game::Figures::PlayerData;
+    // Taking the handlers out never makes the player data (a scene that unloads after it
+    // was forgotten must not load it again).
+    Ref<PlayerData> player = add || PlayerData::HasInstance() ? PlayerData::Instance() : nullptr;
     const PlayerData::ChangeHandler changed(this, &MapLocation::OnRefreshEvent);
     const PlayerData::MissionUpdatedHandler updated(this, &MapLocation::OnMissionEvent);
     const PlayerData::MissionCompletedHandler completed(this, &MapLocation::OnMissionEvent);
     const PlayerData::MissionStartedHandler started(this, &MapLocation::OnMissionStarted);
     const PlayerData::KeyUnlockedHandler unlocked(this, &MapLocation::OnKeyEvent);
-    if (add)
+    if (player != nullptr && add)
     {
         player->add_Changed(changed);
         player->add_MissionUpdated(updated);
@@ -114,7 +116,7 @@ void MapLocation::Subscribe(bool add)
         player->add_MissionStarted(started);
         player->add_KeyUnlocked(unlocked);
     }
-    else
+    else if (player != nullptr)
     {
         player->remove_Changed(changed);
         player->remove_MissionUpdated(updated);
@@ -169,8 +171,8 @@ ScriptRuntime::IEnumerator MapLocation::Start()
         }
     if (LocationPartExists(Button.Get()))
     {
-        Ref<MapLocation> self(this);
-        m_TapHandler = Button->Item().OnClick.Add([self] { self->OnTapped(); });
+        // Taken out again when the place is destroyed.
+        m_TapHandler = Button->Item().OnClick.Add([this] { OnTapped(); });
         Button->set_enabled(false);
     }
     Refresh();
