@@ -77,4 +77,5 @@ NUVRO_SCRIPT_CLASS(Game::Tower::TowerLocation, NuvroEngine::NovaBehaviour, "Game
 {
     c.Field("Floor", &Game::Tower::TowerLocation::Floor);
     c.Field("Room", &Game::Tower::TowerLocation::Room);
+    c.Field("TimeOfDay", &Game::Tower::TowerLocation::TimeOfDay);
 }

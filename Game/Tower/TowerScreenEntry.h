@@ -14,6 +14,9 @@ class TowerLocation : public NuvroEngine::NovaBehaviour
 public:
     int32_t Floor;
     int32_t Room;
+    // When a map entrance's challenge of this location may be entered: 1 only in the
+    // first half of the map's day, 2 only in the second, anything else always.
+    int32_t TimeOfDay;
 };
 
 class TowerScreen
