@@ -33,7 +33,7 @@ struct Offsets
 {
     int32_t left, right, top, bottom;
 };
-Offsets ReadOffsets(Ref<RectOffset> offset) { return Offsets{offset->left(), offset->right(), offset->top(), offset->bottom()}; }
+Offsets ReadOffsets(RectOffset& offset) { return Offsets{offset.left(), offset.right(), offset.top(), offset.bottom()}; }
 
 int32_t CurrentRawEventType()
 {
@@ -129,7 +129,7 @@ void GUILayoutEntry::TakeStyleSettings(const Ref<GUIStyle>& value)
     stretchHeight = source.fixedHeight() == 0.0f && source.stretchHeight() ? 1 : 0;
     if (m_Style.Get() != value.Get())
         m_Style = value;
-    const Offsets margin = ReadOffsets(source.margin());
+    const Offsets margin = ReadOffsets(source.marginInPlace());
     m_MarginLeft = margin.left;
     m_MarginRight = margin.right;
     m_MarginTop = margin.top;
@@ -293,7 +293,7 @@ void GUILayoutGroup::Add(Ref<GUILayoutEntry> entry) { entries->Add(entry); }
 void GUILayoutGroup::MeasureWidth()
 {
     GUIStyle& groupStyle = StyleOf(m_Style);
-    const Offsets padding = ReadOffsets(groupStyle.padding());
+    const Offsets padding = ReadOffsets(groupStyle.paddingInPlace());
     const int32_t count = entries->Count();
     if (count == 0)
     {
@@ -384,7 +384,7 @@ void GUILayoutGroup::MeasureWidth()
 void GUILayoutGroup::MeasureHeight()
 {
     GUIStyle& groupStyle = StyleOf(m_Style);
-    const Offsets padding = ReadOffsets(groupStyle.padding());
+    const Offsets padding = ReadOffsets(groupStyle.paddingInPlace());
     const int32_t count = entries->Count();
     if (count == 0)
     {
@@ -475,7 +475,7 @@ void GUILayoutGroup::PlaceHorizontally(float x, float width)
     if (resetsPosition)
         x = 0.0f;
     GUIStyle& groupStyle = StyleOf(m_Style);
-    const Offsets padding = ReadOffsets(groupStyle.padding());
+    const Offsets padding = ReadOffsets(groupStyle.paddingInPlace());
     const bool styled = !IsNoneStyle(m_Style);
     if (!stacksVertically)
     {
@@ -543,7 +543,7 @@ void GUILayoutGroup::PlaceVertically(float y, float height)
     if (resetsPosition)
         y = 0.0f;
     GUIStyle& groupStyle = StyleOf(m_Style);
-    const Offsets padding = ReadOffsets(groupStyle.padding());
+    const Offsets padding = ReadOffsets(groupStyle.paddingInPlace());
     const bool styled = !IsNoneStyle(m_Style);
     if (stacksVertically)
     {

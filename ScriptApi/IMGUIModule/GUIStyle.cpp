@@ -213,6 +213,8 @@ Ref<GUIStyleState> GUIStyle::normal() { return CachedStateView(this, m_Normal, k
 Ref<GUIStyleState> GUIStyle::active() { return CachedStateView(this, m_Active, kActiveState); }
 Ref<RectOffset> GUIStyle::margin() { return CachedOffsetView(this, m_Margin, kMargin); }
 Ref<RectOffset> GUIStyle::padding() { return CachedOffsetView(this, m_Padding, kPadding); }
+RectOffset& GUIStyle::marginInPlace() { return *CachedOffsetView(this, m_Margin, kMargin).Get(); }
+RectOffset& GUIStyle::paddingInPlace() { return *CachedOffsetView(this, m_Padding, kPadding).Get(); }
 void GUIStyle::set_border(Ref<RectOffset> value) { AssignOffset(this, kBorder, value); }
 void GUIStyle::set_margin(Ref<RectOffset> value) { AssignOffset(this, kMargin, value); }
 void GUIStyle::set_padding(Ref<RectOffset> value) { AssignOffset(this, kPadding, value); }

@@ -80,6 +80,9 @@ public:
     Ref<GUIStyleState> active();
     Ref<RectOffset> margin();
     Ref<RectOffset> padding();
+    // The same views without taking a reference, for the layout's per-entry reads.
+    RectOffset& marginInPlace();
+    RectOffset& paddingInPlace();
     void set_border(Ref<RectOffset> value);
     void set_margin(Ref<RectOffset> value);
     void set_padding(Ref<RectOffset> value);
