@@ -3,6 +3,7 @@
 
 #include "Game/Online/OnlineProperties.h"
 #include "Game/Online/OnlineSession.h"
+#include "Game/Online/SyncCalls.h"
 #include "Platform/Realtime/RealtimeClient.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/CoreModule/Debug.h"
@@ -195,8 +196,16 @@ void OnlineConnectionManager::SetService(Realtime::Client* client, LinkFactory l
     m_Links = std::move(links);
     if (m_Listener == nullptr)
         m_Listener = std::make_unique<ServiceListener>(*this);
-    if (m_Client != nullptr)
-        m_Client->AddListener(m_Listener.get());
+    if (m_Client == nullptr)
+        return;
+    m_Client->AddListener(m_Listener.get());
+    for (const std::string& method : SyncCalls::MethodNames())
+        m_Client->RegisterRemoteCall(method, [this, method](const Realtime::RemoteCallInfo& info) {
+            if (OnlinePlayerSync* sync = FindSyncByView(info.viewId))
+                sync->ReceiveCall(method, info);
+            else
+                Log("No player sync on view " + std::to_string(info.viewId) + " for " + method);
+        });
 }
 
 void OnlineConnectionManager::Connect()
@@ -303,6 +312,7 @@ void OnlineConnectionManager::RegisterPlayerSync(OnlinePlayerSync* sync)
     if (sync == nullptr || std::find(m_PlayerSyncs.begin(), m_PlayerSyncs.end(), sync) != m_PlayerSyncs.end())
         return;
     m_PlayerSyncs.push_back(sync);
+    sync->AttachManager(this);
     if (!IsMasterClient() || !RoomIsFull())
         return;
     CompleteMatch();
@@ -315,6 +325,8 @@ bool OnlineConnectionManager::UnregisterPlayerSync(OnlinePlayerSync* sync)
     if (found == m_PlayerSyncs.end())
         return false;
     m_PlayerSyncs.erase(found);
+    if (sync->Manager() == this)
+        sync->AttachManager(nullptr);
     return true;
 }
 
@@ -351,6 +363,14 @@ OnlinePlayerSync* OnlineConnectionManager::GetMasterState() const
 {
     for (OnlinePlayerSync* sync : m_PlayerSyncs)
         if (IsOwnerMaster(*sync))
+            return sync;
+    return nullptr;
+}
+
+OnlinePlayerSync* OnlineConnectionManager::FindSyncByView(int32_t viewId) const
+{
+    for (OnlinePlayerSync* sync : m_PlayerSyncs)
+        if (sync->ViewId() == viewId)
             return sync;
     return nullptr;
 }

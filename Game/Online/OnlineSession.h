@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "Game/Online/OnlineBattleOperations.h"
+#include "Game/Online/OnlinePlayerSync.h"
 #include "Game/Online/SocialRecords.h"
 #include "Platform/ScriptRuntime/ScriptCorlib.h"
 #include "Platform/ScriptRuntime/ScriptInterlockedEvent.h"
@@ -276,21 +278,6 @@ public:
     bool accepted;
 };
 
-// One player's synchronised object of an online battle: whether it has arrived and is
-// ready to fight, and the name of the player who owns it.
-class OnlinePlayerSync
-{
-public:
-    virtual ~OnlinePlayerSync() = default;
-    virtual bool IsReady() const = 0;
-    virtual ScriptRuntime::Ref<System::String> OwnerName() const = 0;
-    // The owner's actor number, the networked view the sync sits on, and whether its owner
-    // refuses the opponent's action requests.
-    virtual int32_t get_Id() const { return 0; }
-    virtual int32_t ViewId() const { return 0; }
-    virtual bool get_IsBlocked() const { return false; }
-};
-
 // A player of the realtime room as the connection manager's events carry it.
 class RoomPlayer : public ScriptRuntime::Object
 {
@@ -398,11 +385,43 @@ public:
     void RegisterPlayerSync(OnlinePlayerSync* sync);
     bool UnregisterPlayerSync(OnlinePlayerSync* sync);
     OnlinePlayerSync* FindPlayerSync(int32_t id) const;
+    OnlinePlayerSync* FindSyncByView(int32_t viewId) const;
     OnlinePlayerSync* GetMasterState() const;
     bool IsOwnerMaster(const OnlinePlayerSync& sync) const;
     void RaisePlayerSyncMessage(int32_t id, ScriptRuntime::Ref<ScriptRuntime::Object> data);
     bool get_IsSyncBlocked();
     const std::vector<OnlinePlayerSync*>& PlayerSyncs() const { return m_PlayerSyncs; }
+
+    // The battle the syncs' calls run on: the one given here, else the installed one (two
+    // clients in one process each have their own).
+    OnlineBattleOperations* BattleOperations() const { return m_BattleOperations != nullptr ? m_BattleOperations : OnlineBattleOperations::Instance(); }
+    void SetBattleOperations(OnlineBattleOperations* operations) { m_BattleOperations = operations; }
+
+    // The battle's entry points to the local player's sync: each takes the manager through
+    // get_Instance and forwards to GetSharedState's sync; without one it sends nothing and
+    // returns none. RequestUseAbility, RequestSwapFigure, RequestFigureEvent,
+    // SendDropSpawned, SendDropCollected and SendReaction write their line to the engine
+    // log first, also then. SendSyncMessage sends the local sync's own id with the value.
+    static ScriptRuntime::Ref<PendingAction> RequestUseAbility(int32_t abilityId, int32_t figureId, bool flag, int32_t seed, float amountA, float amountB);
+    static ScriptRuntime::Ref<PendingAction> RequestSwapFigure(int32_t figureId);
+    static ScriptRuntime::Ref<PendingAction> RequestFigureEvent(int32_t eventType, int32_t seed);
+    static ScriptRuntime::Ref<PendingAction> RequestApplyStatus(int32_t statusEffectId, int32_t seed);
+    static ScriptRuntime::Ref<PendingAction> RequestTriggerStatus(int32_t statusEffectId, int32_t seed);
+    static ScriptRuntime::Ref<PendingAction> RequestActionRoll(int32_t figureValue, int32_t seed);
+    static ScriptRuntime::Ref<PendingAction> RequestActionAdvance(int32_t seed);
+    static ScriptRuntime::Ref<PendingAction> RequestActionReset(int32_t seed);
+    static ScriptRuntime::Ref<PendingAction> RequestGaugeSet(int32_t seed, float value);
+    static ScriptRuntime::Ref<PendingAction> RequestGaugeEntry(int32_t entryIndex, int32_t seed);
+    static ScriptRuntime::Ref<PendingAction> RequestGaugeFire(int32_t seed);
+    static ScriptRuntime::Ref<PendingAction> RequestFigureTrigger(int32_t figureValue, int32_t triggerType, int32_t seed);
+    static void SetLockedIn(bool value);
+    static void SetReadyInBattle(bool value);
+    static void SetBlocked(bool value, Realtime::Wire::Target target);
+    static void SendDropSpawned();
+    static void SendDropCollected();
+    static void SendTypedDropCollected(int32_t dropType);
+    static void SendReaction(int32_t reactionId);
+    static void SendSyncMessage(int32_t value);
 
     // The battle-sync requests waiting for their answers.
     void AddPendingRequest(int32_t first, int32_t second);
@@ -604,6 +623,7 @@ private:
     std::vector<PendingRequest> m_PendingSyncRequests;
     std::vector<OnlinePlayerSync*> m_PlayerSyncs;
     Realtime::Client* m_Client = nullptr;
+    OnlineBattleOperations* m_BattleOperations = nullptr;
     LinkFactory m_Links;
     std::unique_ptr<ServiceListener> m_Listener;
     bool m_StoodDown = false;

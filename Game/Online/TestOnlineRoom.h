@@ -4,7 +4,8 @@
 // every player view that appears (as the battle's sync objects register themselves). The
 // test moves the frames (Settle), the server's clock and the clients' local clock, and
 // opens a private room both are in. Each manager carries the battle's requests to the other
-// player (TestRoomConnection.h).
+// player (TestRoomConnection.h); each player's syncs run the opponent's actions on its own
+// recording battle.
 
 #include <algorithm>
 #include <cstdint>
@@ -14,6 +15,7 @@
 
 #include "Game/Online/MatchmakingSettings.h"
 #include "Game/Online/OnlineSession.h"
+#include "Game/Online/RecordingBattleOperations.h"
 #include "Game/Online/TestRoomConnection.h"
 #include "Platform/Realtime/RealtimeClient.h"
 #include "Tools/RealtimeServer/RealtimeTestSupport.h"
@@ -29,12 +31,10 @@ public:
     ScriptRuntime::Ref<System::String> OwnerName() const override { return System::String::New(std::to_string(owner)); }
     int32_t get_Id() const override { return owner; }
     int32_t ViewId() const override { return viewId; }
-    bool get_IsBlocked() const override { return blocked; }
 
     int32_t viewId;
     int32_t owner;
     bool ready = false;
-    bool blocked = false;
 };
 
 class TestOnlinePlayer : public Realtime::Listener
@@ -51,6 +51,7 @@ public:
             return clientEnd;
         });
         manager.Bind(*client);
+        manager.SetBattleOperations(&battle);
         client->AddListener(this);
         this->userId = userId;
     }
@@ -89,6 +90,8 @@ public:
 
     std::string userId;
     Realtime::Client* client;
+    // The battle this player's syncs run the opponent's actions on.
+    RecordingBattleOperations battle;
     TestRoomConnectionManager manager;
     std::vector<std::unique_ptr<TestViewSync>> syncs;
 };

@@ -1,0 +1,1 @@
+#include "Game/Online/RecordingBattleOperations.h"
