@@ -20,6 +20,11 @@ public:
 
     // The battle manager and its second side's action manager exist.
     virtual bool HasBattle() const = 0;
+    // The battle's set-up of the current battle exists.
+    virtual bool HasCurrentSetup() const = 0;
+    // The opponent is gone: its side's player is replaced by the computer's and the set-up's
+    // opponent mode becomes 0 (the computer controls the opponent).
+    virtual void HandOpponentToComputer() = 0;
     // The ids the opponent may name: an ability definition and a status effect.
     virtual bool IsKnownAbility(int32_t abilityId) const = 0;
     virtual bool IsKnownStatusEffect(int32_t statusEffectId) const = 0;

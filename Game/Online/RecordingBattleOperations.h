@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Game/Online/OnlineBattleController.h"
 #include "Game/Online/OnlineBattleOperations.h"
 
 namespace Game::Online
@@ -16,6 +17,12 @@ class RecordingBattleOperations : public OnlineBattleOperations
 {
 public:
     bool HasBattle() const override { return hasBattle; }
+    bool HasCurrentSetup() const override { return hasSetup; }
+    void HandOpponentToComputer() override
+    {
+        opponentMode = 0;
+        Note("HandOpponentToComputer");
+    }
     bool IsKnownAbility(int32_t abilityId) const override { return unknownIds.count(abilityId) == 0; }
     bool IsKnownStatusEffect(int32_t statusEffectId) const override { return unknownIds.count(statusEffectId) == 0; }
     void PauseBattle(bool greyOut) override { Note("PauseBattle " + std::to_string(greyOut)); }
@@ -63,6 +70,9 @@ public:
     }
 
     bool hasBattle = true;
+    bool hasSetup = true;
+    // The set-up's opponent mode (1, the other player, until handed to the computer).
+    int32_t opponentMode = 1;
     bool figuresActive = true;
     // Ids the battle does not know (abilities and status effects alike).
     std::set<int32_t> unknownIds;
@@ -78,5 +88,25 @@ private:
         lines.push_back(std::move(line));
         return runs;
     }
+};
+
+// Test support: the scenes around the battle as the battle controller sees them, counting
+// the return scene's loads.
+class RecordingSceneFlow : public OnlineBattleController::SceneFlow
+{
+public:
+    RecordingSceneFlow() { OnlineBattleController::InstallSceneFlow(this); }
+    ~RecordingSceneFlow() override { OnlineBattleController::InstallSceneFlow(nullptr); }
+
+    bool IsLoadingScene() const override { return loading; }
+    void LoadReturnScene() override { ++returnLoads; }
+    bool PreparationScreenExists() const override { return screenExists; }
+    bool IsPreparationScreenLeaving() const override { return leaving; }
+    void SetPreparationScreenLeaving() override { leaving = true; }
+
+    bool loading = false;
+    bool screenExists = true;
+    bool leaving = false;
+    int32_t returnLoads = 0;
 };
 } // namespace Game::Online
