@@ -107,7 +107,9 @@ public:
     void OnMasterClientSwitched(const Realtime::Player& master) override { Log("The master client is now " + master.nickname); }
     void OnPlayerPropertiesChanged(const Realtime::Player& player, const Realtime::PropertyTable& changes) override
     {
-        (void)changes;
+        Log("Properties of " + player.nickname + " changed");
+        for (OnlinePlayerSync* sync : std::vector<OnlinePlayerSync*>(m_Manager.m_PlayerSyncs))
+            sync->ReadOwnerProperties(player.actor, &changes);
         OnlinePlayerSync* owned = nullptr;
         for (OnlinePlayerSync* sync : m_Manager.m_PlayerSyncs)
         {
@@ -163,6 +165,7 @@ void OnlineConnectionManager::ResetStatics()
     s_IsQuitting = false;
     s_LogLines.clear();
     s_LogCount = 0;
+    OnlinePlayerSync::InstallFigureBuilder(nullptr);
 }
 
 bool OnlineConnectionManager::Awake()

@@ -9,6 +9,7 @@
 // nothing.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 
 namespace Realtime
 {
+class PropertyTable;
 struct RemoteCallInfo;
 namespace Wire
 {
@@ -27,6 +29,7 @@ enum class Target : uint8_t;
 
 namespace Game::Online
 {
+class FigureRecord;
 class OnlineBattleOperations;
 class OnlineConnectionManager;
 namespace SyncCalls
@@ -55,6 +58,28 @@ public:
     // The owner's nickname; the placeholder without a view.
     std::string get_OwnerNickname() const;
     const std::vector<ScriptRuntime::Ref<PendingAction>>& get_PendingActions() const { return PendingActions; }
+    const std::vector<ScriptRuntime::Ref<ScriptRuntime::Object>>& get_Figures() const { return Figures; }
+    const std::vector<ScriptRuntime::Ref<ScriptRuntime::Object>>& get_Team() const { return Team; }
+
+    // The owner's player properties, with the value of a missing key (or of one holding
+    // another type): portrait "", level 1, rating 1000, battle item -1. Without an owner in
+    // the room they log an error and give those values.
+    std::string get_PortraitName() const;
+    int32_t get_Level() const;
+    int32_t get_Rating() const;
+    int32_t get_BattleItem() const;
+
+    // What the figures layer makes of the owner's figure record at its index in the owner's
+    // list (it checks every field); without one the record itself stands for the figure.
+    using FigureBuilder = std::function<ScriptRuntime::Ref<ScriptRuntime::Object>(int32_t index, const ScriptRuntime::Ref<FigureRecord>& record)>;
+    static void InstallFigureBuilder(FigureBuilder builder);
+    // Publishes the local player's portrait, level, rating and team figures (the own sync).
+    void PublishOwnProperties(const std::string& portrait, int32_t level, int32_t rating, ScriptRuntime::Object* figureRecords);
+    // A player's changed properties (the whole table when none are given): on the opponent's
+    // sync only, the owner's figures and then the team picked from them. A value that does
+    // not fit its key is logged as an error and ends the reading, what was read before
+    // staying; the answer is false then.
+    bool ReadOwnerProperties(int32_t actor, const Realtime::PropertyTable* changes);
 
     // The manager whose registry holds the sync (set by its RegisterPlayerSync).
     void AttachManager(OnlineConnectionManager* manager) { m_Manager = manager; }
@@ -101,6 +126,10 @@ public:
     bool IsReadyInBattle = false;
     bool IsBlocked = false;
     std::vector<ScriptRuntime::Ref<PendingAction>> PendingActions;
+    // The owner's team figures as received (empty on the own sync) and its battle team,
+    // entries of Figures in battle-team order.
+    std::vector<ScriptRuntime::Ref<ScriptRuntime::Object>> Figures;
+    std::vector<ScriptRuntime::Ref<ScriptRuntime::Object>> Team;
 
 private:
     ScriptRuntime::Ref<PendingAction> Request(const SyncCalls::ActionArguments& arguments);
@@ -113,6 +142,7 @@ private:
     template<typename Call> void Send(const char* method, Realtime::Wire::Target target, const Call& call);
     void SendEmpty(const char* method, Realtime::Wire::Target target);
     int32_t LocalActor() const;
+    const Realtime::PropertyTable* OwnerProperties() const;
     OnlineBattleOperations* Battle() const;
 
     OnlineConnectionManager* m_Manager = nullptr;

@@ -13,6 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "Game/Online/BinarySnapshot.h"
+#include "Game/Online/FigureRecord.h"
+#include "Game/Online/OnlineProperties.h"
 #include "Game/Online/SyncCalls.h"
 #include "Game/Online/TestOnlineSession.h"
 #include "Game/Online/TestOnlineRoom.h"
@@ -409,5 +412,114 @@ TEST_F(OnlinePlayerSyncTest, ASyncWithoutAViewHasNoIdAndThePlaceholderNickname)
     EXPECT_EQ(Own(A())->get_OwnerNickname(), "FIRSTPLAYER2");
     EXPECT_TRUE(Own(A())->get_IsMine());
     EXPECT_FALSE(Replica(A())->get_IsMine());
+}
+// The properties: A publishes, B's replica of A reads.
+class OnlinePlayerSyncPropertiesTest : public OnlinePlayerSyncTest
+{
+protected:
+    using FigureList = System::Collections::Generic::List<Ref<Game::Online::FigureRecord>>;
+    using IntList = System::Collections::Generic::List<int32_t>;
+
+    static Ref<FigureList> Figures(std::vector<int32_t> definitions)
+    {
+        Ref<FigureList> list = ScriptRuntime::New<FigureList>();
+        for (int32_t definition : definitions)
+        {
+            Ref<Game::Online::FigureRecord> record = ScriptRuntime::New<Game::Online::FigureRecord>();
+            record->DefinitionId = definition;
+            list->Add(record);
+        }
+        return list;
+    }
+    static Realtime::Bytes Indexes(std::vector<int32_t> indexes)
+    {
+        Ref<IntList> list = ScriptRuntime::New<IntList>();
+        for (int32_t index : indexes)
+            list->Add(index);
+        return Game::Online::BinarySnapshot::Serialize(list.Get());
+    }
+    void SetOnA(const char* key, Realtime::PropertyValue value)
+    {
+        Realtime::PropertyTable table;
+        table.Set(key, std::move(value));
+        A().client->SetLocalPlayerProperties(table);
+        Settle();
+    }
+    static std::vector<int32_t> Definitions(const std::vector<Ref<ScriptRuntime::Object>>& figures)
+    {
+        std::vector<int32_t> definitions;
+        for (const Ref<ScriptRuntime::Object>& figure : figures)
+            definitions.push_back(static_cast<Game::Online::FigureRecord*>(figure.Get())->DefinitionId);
+        return definitions;
+    }
+};
+
+TEST_F(OnlinePlayerSyncPropertiesTest, ReadersWithoutTheKeysGiveTheirDefaultsAndThenThePublishedValues)
+{
+    OnlinePlayerSync* replica = Replica(B());
+    EXPECT_EQ(replica->get_PortraitName(), "");
+    EXPECT_EQ(replica->get_Level(), 1);
+    EXPECT_EQ(replica->get_Rating(), 1000);
+    EXPECT_EQ(replica->get_BattleItem(), -1);
+
+    Own(A())->PublishOwnProperties("portrait-7", 7, 1234, Figures({101, 102}).Get());
+    SetOnA(Game::Online::PlayerProperties::kBattleItem, int32_t{44});
+    EXPECT_EQ(replica->get_PortraitName(), "portrait-7");
+    EXPECT_EQ(replica->get_Level(), 7);
+    EXPECT_EQ(replica->get_Rating(), 1234);
+    EXPECT_EQ(replica->get_BattleItem(), 44);
+    // The own sync never reads its properties, and B's own sync is not A's.
+    EXPECT_TRUE(Own(A())->get_Figures().empty());
+    EXPECT_TRUE(Own(B())->get_Figures().empty());
+    EXPECT_EQ(Definitions(replica->get_Figures()), (std::vector<int32_t>{101, 102}));
+}
+
+TEST_F(OnlinePlayerSyncPropertiesTest, ATeamAloneIsPickedFromTheKeptFiguresAndASecondReplacesIt)
+{
+    OnlinePlayerSync* replica = Replica(B());
+    Own(A())->PublishOwnProperties("p", 1, 1, Figures({101, 102, 103}).Get());
+    SetOnA(Game::Online::PlayerProperties::kTeam, Indexes({2, 0}));
+    EXPECT_EQ(Definitions(replica->get_Team()), (std::vector<int32_t>{103, 101}));
+    EXPECT_EQ(replica->get_Team()[1], replica->get_Figures()[0]);
+    SetOnA(Game::Online::PlayerProperties::kTeam, Indexes({1}));
+    EXPECT_EQ(Definitions(replica->get_Team()), (std::vector<int32_t>{102}));
+
+    // A bad index ends the reading; the entries before it stay.
+    SetOnA(Game::Online::PlayerProperties::kTeam, Indexes({0, 3, 1}));
+    EXPECT_EQ(Definitions(replica->get_Team()), (std::vector<int32_t>{101}));
+}
+
+TEST_F(OnlinePlayerSyncPropertiesTest, FiguresThatDoNotReadAsFigureRecordsChangeNothing)
+{
+    OnlinePlayerSync* replica = Replica(B());
+    Own(A())->PublishOwnProperties("p", 1, 1, Figures({101}).Get());
+    const Realtime::Bytes records = Game::Online::BinarySnapshot::Serialize(Figures({5, 6}).Get());
+    const std::vector<Realtime::PropertyValue> bad = {
+        int32_t{3},
+        Realtime::Bytes{},
+        Realtime::Bytes{1, 2, 3},
+        Realtime::Bytes(records.begin(), records.begin() + static_cast<std::ptrdiff_t>(records.size() / 2)),
+        Indexes({0}),
+    };
+    for (const Realtime::PropertyValue& value : bad)
+    {
+        SetOnA(Game::Online::PlayerProperties::kFigures, value);
+        EXPECT_EQ(Definitions(replica->get_Figures()), (std::vector<int32_t>{101}));
+    }
+    SetOnA(Game::Online::PlayerProperties::kTeam, Realtime::Bytes{9, 9});
+    EXPECT_TRUE(replica->get_Team().empty());
+}
+
+TEST_F(OnlinePlayerSyncPropertiesTest, TheInstalledBuilderMakesTheFigures)
+{
+    std::vector<int32_t> built;
+    OnlinePlayerSync::InstallFigureBuilder([&built](int32_t index, const Ref<Game::Online::FigureRecord>& record) {
+        built.push_back(index * 1000 + record->DefinitionId);
+        return Ref<ScriptRuntime::Object>(record.Get());
+    });
+    Own(A())->PublishOwnProperties("p", 1, 1, Figures({7, 8}).Get());
+    Settle();
+    OnlinePlayerSync::InstallFigureBuilder(nullptr);
+    EXPECT_EQ(built, (std::vector<int32_t>{7, 1008}));
 }
 } // namespace

@@ -331,7 +331,8 @@ public:
     static OnlineConnectionManager* get_Instance();
     static void OnApplicationQuit() { s_IsQuitting = true; }
     static bool IsQuitting() { return s_IsQuitting; }
-    // Test support: forgets the quit and the manager get_Instance made, and clears the log.
+    // Test support: forgets the quit and the manager get_Instance made, clears the log and
+    // the syncs' figure builder.
     static void ResetStatics();
     // Whether this manager may live: a second one stands down (and stays inert).
     bool Awake();
