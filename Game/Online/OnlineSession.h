@@ -107,6 +107,8 @@ public:
     ScriptRuntime::Ref<FriendRequest> BuildOwnRequest() const;
     // What the player data saves: everything but the invites, and no subscribers.
     std::unique_ptr<MatchSession> Copy() const;
+    // Saves the profile record through the owning player data.
+    void Save() { SaveProfile(); }
 
     // Portraits.
     bool IsPortraitUnlocked(const System::String* name) const;

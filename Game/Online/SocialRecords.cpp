@@ -55,6 +55,45 @@ ScriptRuntime::Ref<FriendEntry> FriendEntry::Clone() const
     return copy;
 }
 
+void FriendEntry::SetOnline(bool value)
+{
+    if (value == IsOnline)
+        return;
+    IsOnline = value;
+    const ScriptRuntime::Ref<FriendEntry> self(this);
+    StatusChanged.Invoke();
+    StatusChangedWithProfile.Invoke(self);
+    OnlineChanged.Invoke();
+    OnlineChangedWithProfile.Invoke(self);
+}
+
+void FriendEntry::SetPlaying(bool value)
+{
+    if (value == IsPlaying)
+        return;
+    IsPlaying = value;
+    StatusChanged.Invoke();
+    StatusChangedWithProfile.Invoke(ScriptRuntime::Ref<FriendEntry>(this));
+}
+
+bool FriendEntry::Equals(const ScriptRuntime::Object* other) const
+{
+    if (other == nullptr || ScriptRuntime::GetObjectClass(other) != ScriptRuntime::GetObjectClass(this))
+        return false;
+    if (other == this)
+        return true;
+    return System::String::Utf8Of(static_cast<const FriendEntry*>(other)->id) == System::String::Utf8Of(id);
+}
+
+int32_t FriendEntry::GetHashCode() const
+{
+    // FNV-1a over the id's UTF-8 bytes.
+    uint32_t hash = 2166136261u;
+    for (const char byte : System::String::Utf8Of(id))
+        hash = (hash ^ static_cast<uint8_t>(byte)) * 16777619u;
+    return static_cast<int32_t>(hash);
+}
+
 bool HasSender(const BattleInvitation* invitation)
 {
     return invitation != nullptr && IsPresent(invitation->senderId.Get());
@@ -77,8 +116,10 @@ void TraverseFriendEntry(ScriptRuntime::Object* object, ScriptRuntime::Reference
 {
     auto* entry = static_cast<Game::Online::FriendEntry*>(object);
     entry->Changed.VisitReferences(visitor);
-    entry->IsOnlineChanged.VisitReferences(visitor);
-    entry->IsPlayingChanged.VisitReferences(visitor);
+    entry->StatusChanged.VisitReferences(visitor);
+    entry->StatusChangedWithProfile.VisitReferences(visitor);
+    entry->OnlineChanged.VisitReferences(visitor);
+    entry->OnlineChangedWithProfile.VisitReferences(visitor);
 }
 } // namespace
 

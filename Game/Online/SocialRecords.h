@@ -44,6 +44,7 @@ public:
 
     // Id, name, portrait, level, rating and state (no subscribers).
     ScriptRuntime::Ref<FriendRequest> Clone() const;
+    void NotifyChanged() { Changed.Invoke(ScriptRuntime::Ref<FriendRequest>(this)); }
 
     ScriptRuntime::InterlockedEvent<ScriptRuntime::Ref<FriendRequest>> Changed;
 };
@@ -67,10 +68,20 @@ public:
     void ctor();
     // Id, name, portrait, level, rating and the confirmed flag (no subscribers).
     ScriptRuntime::Ref<FriendEntry> Clone() const;
+    // A change of the flag raises both forms of StatusChanged, then (online only) both
+    // forms of OnlineChanged; the current value raises nothing.
+    void SetOnline(bool value);
+    void SetPlaying(bool value);
+    void NotifyChanged() { Changed.Invoke(ScriptRuntime::Ref<FriendEntry>(this)); }
+    // Equal by id; the hash is the id's, so equal entries hash alike.
+    bool Equals(const ScriptRuntime::Object* other) const;
+    int32_t GetHashCode() const;
 
     ScriptRuntime::InterlockedEvent<ScriptRuntime::Ref<FriendEntry>> Changed;
-    ScriptRuntime::InterlockedEvent<> IsOnlineChanged;
-    ScriptRuntime::InterlockedEvent<> IsPlayingChanged;
+    ScriptRuntime::InterlockedEvent<> StatusChanged;
+    ScriptRuntime::InterlockedEvent<ScriptRuntime::Ref<FriendEntry>> StatusChangedWithProfile;
+    ScriptRuntime::InterlockedEvent<> OnlineChanged;
+    ScriptRuntime::InterlockedEvent<ScriptRuntime::Ref<FriendEntry>> OnlineChangedWithProfile;
 };
 using FriendProfile = FriendEntry;
 

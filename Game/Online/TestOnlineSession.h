@@ -15,6 +15,7 @@
 #include "Game/Online/FriendsChat.h"
 #include "Game/Online/OnlineMatchState.h"
 #include "Game/Online/OnlineSession.h"
+#include "Game/Online/SocialRecords.h"
 
 namespace Game::Online
 {
@@ -151,9 +152,29 @@ public:
     }
     void SetPresence(int32_t state) override { presences.push_back(state); }
     void StartClient(const std::string& userId) override { startedClients.push_back(userId); }
+    // Each message sent as "to: token" or "to: Class id".
+    void SendToken(const std::string& userId, const std::string& token) override { sent.push_back(userId + ": " + token); }
+    void SendRecord(const std::string& userId, ScriptRuntime::Object* record) override
+    {
+        std::string id;
+        if (auto* profile = dynamic_cast<FriendEntry*>(record))
+            id = "FriendProfile " + System::String::Utf8Of(profile->id);
+        else if (auto* request = dynamic_cast<FriendRequest*>(record))
+            id = "FriendRequest " + System::String::Utf8Of(request->senderId);
+        else if (auto* invite = dynamic_cast<BattleInvitation*>(record))
+            id = "BattleInvite " + System::String::Utf8Of(invite->senderId);
+        sent.push_back(userId + ": " + id);
+    }
+    void AddChatFriends(const std::vector<std::string>& ids) override { chatFriends.insert(chatFriends.end(), ids.begin(), ids.end()); }
+    void RemoveChatFriend(const std::string& id) override { removedChatFriends.push_back(id); }
+    std::string OwnChatUserId() const override { return ownUserId; }
 
     std::vector<int32_t> presences;
     std::vector<std::string> startedClients;
+    std::vector<std::string> sent;
+    std::vector<std::string> chatFriends;
+    std::vector<std::string> removedChatFriends;
+    std::string ownUserId;
 };
 
 // A player's synchronised object whose readiness and owner the test sets.
