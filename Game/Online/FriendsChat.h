@@ -10,8 +10,10 @@
 // Every received record must name its sender (the chat server's user id of the message) as
 // its own id; answers go to that sender.
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -19,8 +21,16 @@
 #include "Platform/ScriptRuntime/ScriptCorlib.h"
 #include "Platform/ScriptRuntime/ScriptInterlockedEvent.h"
 
+namespace Realtime
+{
+class ChatClient;
+class Link;
+} // namespace Realtime
+
 namespace Game::Online
 {
+class MatchSession;
+
 class FriendsChat
 {
 public:
@@ -42,25 +52,44 @@ public:
     // Received friend requests from players who are not friends kept at most.
     static constexpr int32_t kDefaultMaxStrangerRequests = 100;
 
-    virtual ~FriendsChat() = default;
+    FriendsChat();
+    virtual ~FriendsChat();
 
     // The installed service, or null.
     static FriendsChat* Instance();
     // Installs the service (null removes it); the caller keeps ownership.
     static void Install(FriendsChat* chat);
 
-    virtual void SetPresence(int32_t state) = 0;
+    // The own presence as friends see it, without a status message (with a chat client).
+    virtual void SetPresence(int32_t state);
     // Makes the chat client and connects it with the user id, unless there is one.
-    virtual void StartClient(const std::string& userId) = 0;
+    virtual void StartClient(const std::string& userId) { Connect(userId); }
 
     // Sending, skipped without a connected chat client; and the chat friend list whose
     // presence the service reports.
-    virtual void SendToken(const std::string& userId, const std::string& token) { (void)userId, (void)token; }
-    virtual void SendRecord(const std::string& userId, ScriptRuntime::Object* record) { (void)userId, (void)record; }
-    virtual void AddChatFriends(const std::vector<std::string>& ids) { (void)ids; }
-    virtual void RemoveChatFriend(const std::string& id) { (void)id; }
+    virtual void SendToken(const std::string& userId, const std::string& token);
+    virtual void SendRecord(const std::string& userId, ScriptRuntime::Object* record);
+    virtual void AddChatFriends(const std::vector<std::string>& ids);
+    virtual void RemoveChatFriend(const std::string& id);
     // The chat client's own user id, empty without one.
-    virtual std::string OwnChatUserId() const { return {}; }
+    virtual std::string OwnChatUserId() const;
+
+    // The chat client: made and connected under the user id unless one exists (then nothing
+    // changes, also for another id), over a link the online layer gives; its sender worker
+    // sends every SendInterval. It is dropped once it tells it is disconnected.
+    std::function<std::shared_ptr<Realtime::Link>()> ChatLinks;
+    std::chrono::milliseconds SendInterval{50};
+    void Connect(const std::string& userId);
+    void Disconnect();
+    bool get_IsChatActive() const { return m_Client != nullptr; }
+    Realtime::ChatClient* Client() const { return m_Client.get(); }
+    // Hands the chat client's received traffic to the handlers; once a frame.
+    void Update();
+    void OnChatDisconnected();
+
+    // The session whose lists the messages keep: the one given, else the current one.
+    void SetSession(MatchSession* session) { m_Session = session; }
+    MatchSession* Session() const;
 
     // The private messages' bodies.
     static std::vector<uint8_t> TokenMessage(const std::string& token);
@@ -91,5 +120,14 @@ public:
     ScriptRuntime::InterlockedEvent<ScriptRuntime::Ref<System::String>> InviteWithdrawn;
 
     static void Log(const std::string& text);
+
+private:
+    class ClientListener;
+
+    std::unique_ptr<ClientListener> m_Listener;
+    std::unique_ptr<Realtime::ChatClient> m_Client;
+    std::string m_UserId;
+    MatchSession* m_Session = nullptr;
+    bool m_DropClient = false;
 };
 } // namespace Game::Online

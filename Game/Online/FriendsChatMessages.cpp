@@ -89,7 +89,7 @@ void FriendsChat::WithdrawInvite(const std::string& friendId)
 void FriendsChat::OnChatConnected()
 {
     Log("Chat connected");
-    MatchSession* session = MatchSession::Current();
+    MatchSession* session = Session();
     if (session != nullptr)
         session->ChatReady = true;
     SetPresence(kPresenceOnline);
@@ -116,7 +116,7 @@ void FriendsChat::OnChatConnected()
 void FriendsChat::OnFriendStatus(const std::string& userId, int32_t presence)
 {
     Log("Status of " + userId + ": " + std::to_string(presence));
-    MatchSession* session = MatchSession::Current();
+    MatchSession* session = Session();
     if (session == nullptr)
         return;
     Ref<FriendProfile> profile = session->FindFriend(Text(userId).Get());
@@ -173,7 +173,7 @@ void FriendsChat::OnPrivateMessage(const std::string& senderId, std::span<const 
 
 void FriendsChat::HandleToken(const std::string& senderId, const std::string& token)
 {
-    MatchSession* session = MatchSession::Current();
+    MatchSession* session = Session();
     if (session == nullptr)
         return;
     const Ref<System::String> sender = Text(senderId);
@@ -239,7 +239,7 @@ void FriendsChat::HandleToken(const std::string& senderId, const std::string& to
 
 void FriendsChat::HandleRecord(const std::string& senderId, ScriptRuntime::Object* record, const std::string& channel)
 {
-    MatchSession* session = MatchSession::Current();
+    MatchSession* session = Session();
     if (session == nullptr || record == nullptr)
         return;
     // A record counts only as its sender's own.
@@ -267,8 +267,18 @@ void FriendsChat::HandleRecord(const std::string& senderId, ScriptRuntime::Objec
         if (!fromSender(request->senderId, "friend request"))
             return;
         const Ref<FriendRequest> received(request);
-        if (session->HasFriendRequest(request->senderId.Get()))
+        if (Ref<FriendRequest> stored = session->FindFriendRequest(request->senderId.Get()))
+        {
             session->UpdateFriendRequest(received);
+            // An answered request is answered again with its answer: the own profile would
+            // make the requester count this player as a friend again after a decline.
+            if (stored->state != FriendRequest::kPending)
+            {
+                SaveSession(*session);
+                SendToken(senderId, stored->state == FriendRequest::kAccepted ? kRequestAcceptedNotice : kRequestDeclinedNotice);
+                return;
+            }
+        }
         else
         {
             int32_t fromStrangers = 0;

@@ -232,6 +232,13 @@ TEST_F(FriendsChatMessagesTest, ARequestTwiceIsKeptOnceAndAnsweredEachTimeWithTh
     EXPECT_EQ(System::String::Utf8Of(m_Session->FriendRequestList[0]->senderName), "Renamed");
     EXPECT_EQ(m_Chat->sent, (ChatLines{"PEERPEERPEER: FriendProfile OWNCODE00000", "PEERPEERPEER: FriendProfile OWNCODE00000"}));
 
+    // Once answered, a repeated request gets the answer again instead of the own profile.
+    m_Chat->sent.clear();
+    m_Session->FriendRequestList[0]->state = FriendRequest::kDeclined;
+    m_Chat->HandleRecord(kChatPeer, Request(kChatPeer).Get(), "");
+    EXPECT_EQ(Held(kChatPeer), "request 2;");
+    EXPECT_EQ(m_Chat->sent, (ChatLines{"PEERPEERPEER: RequestDeclined"}));
+
     // A request naming another player than its sender is refused unanswered.
     m_Chat->sent.clear();
     m_Chat->HandleRecord(kChatPeer, Request("OTHEROTHER00").Get(), "");
