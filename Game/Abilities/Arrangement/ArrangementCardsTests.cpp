@@ -1,12 +1,14 @@
 // The arrangement screen's cards and drop slots: a slot card's preview colour and its
 // slot's caption by the direction of its move, the greyed look, the empty card, the hit
-// areas of locked and filled slots, the caption keys and the caption lines' limit.
+// areas of locked and filled slots, the caption keys and the caption lines' limit, and
+// the inert card hook's pair.
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "Game/Abilities/Arrangement/AbilityCardHook.h"
 #include "Game/Abilities/Arrangement/AbilityDropSlot.h"
 #include "Game/Abilities/Arrangement/ArrangementAbilityCard.h"
 #include "Game/Battle/Tuning/TestBattleTuning.h"
@@ -292,5 +294,26 @@ TEST_F(ArrangementCardsTest, ASecondStatusAddsASecondCaptionWhileLinesLastAndABa
     slot->RefreshCaptions();
     EXPECT_EQ(1, log.Count(AbilityDropSlot::kStatusKindError));
     EXPECT_EQ(std::vector<std::string>{"Guard up"}, ShownCaptions(slot));
+}
+
+TEST_F(ArrangementCardsTest, ACardHookHoldsAPairOnlyWithItsAbilityAndLetsAWholePairGoWhenDisabled)
+{
+    Ref<NuvroEngine::GameObject> object = Made("hook");
+    Ref<Game::Abilities::AbilityCardHook> hook = object->AddComponent<Game::Abilities::AbilityCardHook>();
+    EXPECT_NE(nullptr, hook->CachedComponent.Get()) << "taken from its own object on waking";
+    Ref<AbilityDefinition> ability = Ability(0);
+    hook->SetPair(object, ability);
+    EXPECT_TRUE(hook->Bound);
+    hook->SetPair(object, nullptr);
+    EXPECT_FALSE(hook->Bound) << "a pair without an ability is kept unbound";
+    EXPECT_EQ(object.Get(), hook->BoundObject.Get());
+    object->SetActive(false);
+    EXPECT_EQ(object.Get(), hook->BoundObject.Get()) << "an incomplete pair stays";
+    object->SetActive(true);
+    hook->SetPair(object, ability);
+    object->SetActive(false);
+    EXPECT_FALSE(hook->Bound);
+    EXPECT_EQ(nullptr, hook->BoundObject.Get());
+    EXPECT_EQ(nullptr, hook->BoundAbility.Get());
 }
 } // namespace
