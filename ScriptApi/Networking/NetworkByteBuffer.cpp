@@ -46,22 +46,6 @@ void NetworkByteBuffer::Replace(Ref<ByteArray> data)
     m_Pos = 0;
 }
 
-uint8_t NetworkByteBuffer::ReadByte()
-{
-    if (m_Pos >= static_cast<uint32_t>(Length()))
-        RaiseIndexOutOfRange("no byte left to read: " + BufferText(*this));
-    return Data()[m_Pos++];
-}
-
-const uint8_t* NetworkByteBuffer::Take(uint32_t count)
-{
-    if (uint64_t(m_Pos) + count > uint64_t(Length()))
-        RaiseIndexOutOfRange("fewer than " + std::to_string(count) + " bytes left to read: " + BufferText(*this));
-    const uint8_t* bytes = Length() > 0 ? Data() + m_Pos : nullptr;
-    m_Pos += count;
-    return bytes;
-}
-
 void NetworkByteBuffer::ReadBytes(Ref<ByteArray> dest, uint32_t count)
 {
     if (count == 0 && uint64_t(m_Pos) <= uint64_t(Length()))
@@ -74,12 +58,17 @@ void NetworkByteBuffer::ReadBytes(Ref<ByteArray> dest, uint32_t count)
     std::memcpy(dest->begin(), bytes, count);
 }
 
-void NetworkByteBuffer::EnsureSpace(uint32_t count)
+void NetworkByteBuffer::RaiseReadPastEnd(uint32_t count) const
+{
+    if (count == 1)
+        RaiseIndexOutOfRange("no byte left to read: " + BufferText(*this));
+    RaiseIndexOutOfRange("fewer than " + std::to_string(count) + " bytes left to read: " + BufferText(*this));
+}
+
+void NetworkByteBuffer::Grow(uint32_t count)
 {
     const uint64_t needed = uint64_t(m_Pos) + count;
     const uint32_t length = static_cast<uint32_t>(Length());
-    if (needed < length)
-        return;
     uint32_t capacity = length == 0 ? kMinimumGrowth : GrownCapacity(length);
     while (needed >= capacity)
     {
@@ -91,32 +80,6 @@ void NetworkByteBuffer::EnsureSpace(uint32_t count)
     if (length > 0)
         std::memcpy(grown->begin(), m_Buffer->begin(), length);
     m_Buffer = std::move(grown);
-}
-
-void NetworkByteBuffer::WriteByte(uint8_t value)
-{
-    EnsureSpace(1);
-    Data()[m_Pos++] = value;
-}
-
-void NetworkByteBuffer::WriteByte2(uint8_t value0, uint8_t value1)
-{
-    EnsureSpace(2);
-    uint8_t* at = Data() + m_Pos;
-    at[0] = value0;
-    at[1] = value1;
-    m_Pos += 2;
-}
-
-void NetworkByteBuffer::WriteByte4(uint8_t value0, uint8_t value1, uint8_t value2, uint8_t value3)
-{
-    EnsureSpace(4);
-    uint8_t* at = Data() + m_Pos;
-    at[0] = value0;
-    at[1] = value1;
-    at[2] = value2;
-    at[3] = value3;
-    m_Pos += 4;
 }
 
 void NetworkByteBuffer::WriteRaw(const uint8_t* bytes, uint32_t count)

@@ -32,19 +32,56 @@ public:
     uint8_t* Data() { return m_Buffer->begin(); }
 
     // Reading past the end raises IndexOutOfRangeException and leaves the position.
-    uint8_t ReadByte();
+    uint8_t ReadByte()
+    {
+        if (m_Pos >= static_cast<uint32_t>(Length()))
+            RaiseReadPastEnd(1);
+        return m_Buffer->begin()[m_Pos++];
+    }
     void ReadBytes(Ref<ByteArray> dest, uint32_t count);
     // The count bytes at the position, after the same check; the position advances.
-    const uint8_t* Take(uint32_t count);
+    const uint8_t* Take(uint32_t count)
+    {
+        if (uint64_t(m_Pos) + count > uint64_t(Length()))
+            RaiseReadPastEnd(count);
+        const uint8_t* bytes = m_Buffer->begin() + m_Pos;
+        m_Pos += count;
+        return bytes;
+    }
     uint32_t Remaining() const { return static_cast<uint32_t>(Length()) - m_Pos; }
 
-    void WriteByte(uint8_t value);
-    void WriteByte2(uint8_t value0, uint8_t value1);
-    void WriteByte4(uint8_t value0, uint8_t value1, uint8_t value2, uint8_t value3);
+    // Room for count more bytes at the position; grows by half, as often as needed.
+    void EnsureSpace(uint32_t count)
+    {
+        if (uint64_t(m_Pos) + count >= uint64_t(Length()))
+            Grow(count);
+    }
+    void WriteByte(uint8_t value)
+    {
+        EnsureSpace(1);
+        m_Buffer->begin()[m_Pos++] = value;
+    }
+    void WriteByte2(uint8_t value0, uint8_t value1)
+    {
+        EnsureSpace(2);
+        uint8_t* at = m_Buffer->begin() + m_Pos;
+        at[0] = value0;
+        at[1] = value1;
+        m_Pos += 2;
+    }
+    void WriteByte4(uint8_t value0, uint8_t value1, uint8_t value2, uint8_t value3)
+    {
+        EnsureSpace(4);
+        uint8_t* at = m_Buffer->begin() + m_Pos;
+        at[0] = value0;
+        at[1] = value1;
+        at[2] = value2;
+        at[3] = value3;
+        m_Pos += 4;
+    }
     // Copies the first count bytes of src; a count beyond src raises IndexOutOfRangeException.
     void WriteBytes(Ref<ByteArray> src, uint16_t count);
     void WriteRaw(const uint8_t* bytes, uint32_t count);
-    void EnsureSpace(uint32_t count);
     void FinishMessage();
     void SeekZero() { m_Pos = 0; }
     void Replace(Ref<ByteArray> data);
@@ -52,5 +89,9 @@ public:
 
     Ref<ByteArray> m_Buffer;
     uint32_t m_Pos;
+
+private:
+    void Grow(uint32_t count);
+    [[noreturn]] void RaiseReadPastEnd(uint32_t count) const;
 };
 } // namespace NuvroEngine::Networking

@@ -2,9 +2,9 @@
 
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "Platform/ScriptRuntime/ScriptEncoding.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/Networking/LogFilter.h"
 #include "ScriptApi/Networking/NetworkWriter.h"
@@ -44,12 +44,6 @@ void NetworkReader::ctor(Ref<NetworkWriter> writer)
     m_Buffer = ScriptRuntime::New<NetworkByteBuffer>(writer->AsArray());
 }
 
-uint16_t NetworkReader::ReadUInt16()
-{
-    const uint8_t* bytes = m_Buffer->Take(2);
-    return static_cast<uint16_t>(bytes[0] | (bytes[1] << 8));
-}
-
 uint32_t NetworkReader::ReadUInt32()
 {
     const uint8_t* bytes = m_Buffer->Take(4);
@@ -59,24 +53,6 @@ uint32_t NetworkReader::ReadUInt32()
 float NetworkReader::ReadSingle()
 {
     return NetworkCompat::FloatFromBits(ReadUInt32());
-}
-
-uint32_t NetworkReader::ReadPackedUInt32()
-{
-    const uint32_t a = ReadByte();
-    if (a <= 240)
-        return a;
-    const uint32_t b = ReadByte();
-    if (a <= 248)
-        return (a - 241) * 256 + b + 240;
-    const uint32_t c = ReadByte();
-    if (a == 249)
-        return b * 256 + c + 2288;
-    const uint32_t d = ReadByte();
-    if (a == 250)
-        return b + c * 256 + d * 65536;
-    const uint32_t e = ReadByte();
-    return b + c * 256 + d * 65536 + e * 16777216;
 }
 
 Ref<System::String> NetworkReader::ReadString()
@@ -95,7 +71,8 @@ Ref<System::String> NetworkReader::ReadString()
         scratch.assign(length, 0);
     }
     std::memcpy(scratch.data(), m_Buffer->Take(count), count);
-    return System::Text::Encoding::UTF8()->GetString(scratch.data(), count);
+    // Invalid sequences become U+FFFD, as the UTF-8 encoding replaces them.
+    return System::String::New(std::string_view(reinterpret_cast<const char*>(scratch.data()), count));
 }
 
 Ref<ByteArray> NetworkReader::ReadBytes(int32_t count)

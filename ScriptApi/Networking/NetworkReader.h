@@ -33,11 +33,31 @@ public:
     uint8_t ReadByte() { return m_Buffer->ReadByte(); }
     bool ReadBool() { return m_Buffer->ReadByte() == 1; }
     int16_t ReadInt16() { return static_cast<int16_t>(ReadUInt16()); }
-    uint16_t ReadUInt16();
+    uint16_t ReadUInt16()
+    {
+        const uint8_t* bytes = m_Buffer->Take(2);
+        return static_cast<uint16_t>(bytes[0] | (bytes[1] << 8));
+    }
     int32_t ReadInt32() { return static_cast<int32_t>(ReadUInt32()); }
     uint32_t ReadUInt32();
     float ReadSingle();
-    uint32_t ReadPackedUInt32();
+    uint32_t ReadPackedUInt32()
+    {
+        const uint32_t a = ReadByte();
+        if (a <= 240)
+            return a;
+        const uint32_t b = ReadByte();
+        if (a <= 248)
+            return (a - 241) * 256 + b + 240;
+        const uint32_t c = ReadByte();
+        if (a == 249)
+            return b * 256 + c + 2288;
+        const uint32_t d = ReadByte();
+        if (a == 250)
+            return b + c * 256 + d * 65536;
+        const uint32_t e = ReadByte();
+        return b + c * 256 + d * 65536 + e * 16777216;
+    }
     NetworkObjectId ReadObjectId() { return NetworkObjectId::Of(ReadPackedUInt32()); }
     NetworkSceneObjectId ReadSceneObjectId() { return NetworkSceneObjectId::Of(ReadPackedUInt32()); }
     Ref<System::String> ReadString();

@@ -104,40 +104,9 @@ void NetworkWriter::SeekZero()
     m_Failed = false;
 }
 
-void NetworkWriter::WriteUInt16(uint16_t value)
-{
-    m_Buffer->WriteByte2(static_cast<uint8_t>(value & 0xFF), static_cast<uint8_t>(value >> 8));
-}
-
-void NetworkWriter::WriteUInt32(uint32_t value)
-{
-    m_Buffer->WriteByte4(static_cast<uint8_t>(value & 0xFF), static_cast<uint8_t>((value >> 8) & 0xFF), static_cast<uint8_t>((value >> 16) & 0xFF),
-                         static_cast<uint8_t>(value >> 24));
-}
-
 void NetworkWriter::WriteSingle(float value)
 {
     WriteUInt32(NetworkCompat::BitsFromFloat(value));
-}
-
-void NetworkWriter::WritePackedUInt32(uint32_t value)
-{
-    if (value <= 240)
-        m_Buffer->WriteByte(static_cast<uint8_t>(value));
-    else if (value <= 2287)
-        m_Buffer->WriteByte2(static_cast<uint8_t>(((value - 240) >> 8) + 241), static_cast<uint8_t>((value - 240) & 0xFF));
-    else if (value <= 67823)
-    {
-        m_Buffer->WriteByte(249);
-        m_Buffer->WriteByte2(static_cast<uint8_t>(((value - 2288) >> 8) & 0xFF), static_cast<uint8_t>((value - 2288) & 0xFF));
-    }
-    else if (value <= 16777215)
-        m_Buffer->WriteByte4(250, static_cast<uint8_t>(value & 0xFF), static_cast<uint8_t>((value >> 8) & 0xFF), static_cast<uint8_t>((value >> 16) & 0xFF));
-    else
-    {
-        m_Buffer->WriteByte(251);
-        WriteUInt32(value);
-    }
 }
 
 void NetworkWriter::WriteString(Ref<System::String> value)
@@ -148,11 +117,24 @@ void NetworkWriter::WriteString(Ref<System::String> value)
         return;
     }
     const std::u16string_view text = value->View();
-    const size_t count = EncodeUtf8(text, nullptr);
+    bool ascii = true;
+    for (char16_t unit : text)
+        ascii = ascii && unit < 0x80;
+    const size_t count = ascii ? text.size() : EncodeUtf8(text, nullptr);
     if (count >= kMaxStringBytes)
         ScriptRuntime::RaiseCorlibException("System", "IndexOutOfRangeException",
                                             "the string is too long to be sent, characters: " + std::to_string(value->Length()));
     WriteUInt16(static_cast<uint16_t>(count));
+    if (ascii)
+    {
+        // Plain ASCII is its own UTF-8: the units go straight into the buffer.
+        m_Buffer->EnsureSpace(static_cast<uint32_t>(count));
+        uint8_t* at = m_Buffer->Data() + m_Buffer->Position();
+        for (size_t i = 0; i < count; ++i)
+            at[i] = static_cast<uint8_t>(text[i]);
+        m_Buffer->m_Pos += static_cast<uint32_t>(count);
+        return;
+    }
     std::vector<uint8_t>& scratch = StringScratch();
     EncodeUtf8(text, scratch.data());
     m_Buffer->WriteRaw(scratch.data(), static_cast<uint32_t>(count));

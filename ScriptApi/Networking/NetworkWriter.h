@@ -45,11 +45,33 @@ public:
     void WriteByte(uint8_t value) { m_Buffer->WriteByte(value); }
     void WriteBool(bool value) { m_Buffer->WriteByte(value ? 1 : 0); }
     void WriteInt16(int16_t value) { WriteUInt16(static_cast<uint16_t>(value)); }
-    void WriteUInt16(uint16_t value);
+    void WriteUInt16(uint16_t value) { m_Buffer->WriteByte2(static_cast<uint8_t>(value & 0xFF), static_cast<uint8_t>(value >> 8)); }
     void WriteInt32(int32_t value) { WriteUInt32(static_cast<uint32_t>(value)); }
-    void WriteUInt32(uint32_t value);
+    void WriteUInt32(uint32_t value)
+    {
+        m_Buffer->WriteByte4(static_cast<uint8_t>(value & 0xFF), static_cast<uint8_t>((value >> 8) & 0xFF), static_cast<uint8_t>((value >> 16) & 0xFF),
+                             static_cast<uint8_t>(value >> 24));
+    }
     void WriteSingle(float value);
-    void WritePackedUInt32(uint32_t value);
+    void WritePackedUInt32(uint32_t value)
+    {
+        if (value <= 240)
+            m_Buffer->WriteByte(static_cast<uint8_t>(value));
+        else if (value <= 2287)
+            m_Buffer->WriteByte2(static_cast<uint8_t>(((value - 240) >> 8) + 241), static_cast<uint8_t>((value - 240) & 0xFF));
+        else if (value <= 67823)
+        {
+            m_Buffer->WriteByte(249);
+            m_Buffer->WriteByte2(static_cast<uint8_t>(((value - 2288) >> 8) & 0xFF), static_cast<uint8_t>((value - 2288) & 0xFF));
+        }
+        else if (value <= 16777215)
+            m_Buffer->WriteByte4(250, static_cast<uint8_t>(value & 0xFF), static_cast<uint8_t>((value >> 8) & 0xFF), static_cast<uint8_t>((value >> 16) & 0xFF));
+        else
+        {
+            m_Buffer->WriteByte(251);
+            WriteUInt32(value);
+        }
+    }
     void WriteObjectId(NetworkObjectId value) { WritePackedUInt32(value.m_Value); }
     void WriteSceneObjectId(NetworkSceneObjectId value) { WritePackedUInt32(value.m_Value); }
     // 32768 or more UTF-8 bytes raise IndexOutOfRangeException before anything is written.

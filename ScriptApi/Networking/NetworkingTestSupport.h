@@ -10,27 +10,67 @@
 
 #include "Platform/ScriptRuntime/FakeInternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptCorlib.h"
+#include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "ScriptApi/CoreModule/FakeCoreCalls.h"
 
 namespace NuvroEngine::Networking
 {
 // Puts every class-wide value of the package back as a new process has it; it lets go of
 // the script objects the package keeps, so it runs before the runtime stops.
 void ResetNetworkingStatics();
+// A new array holding the bytes, and the first count bytes of an array (all for -1).
+ScriptRuntime::Ref<ScriptRuntime::Array<uint8_t>> NewByteArray(const std::vector<uint8_t>& bytes);
+std::vector<uint8_t> ByteArrayContents(const ScriptRuntime::Array<uint8_t>* array, int32_t count = -1);
+
+// Kept in the header: the support library itself does not link the test framework, which
+// the benchmark and fuzz programs that link it lack.
 
 class NetworkingScriptTest : public ::testing::Test
 {
 protected:
-    void SetUp() override;
-    void TearDown() override;
+    void SetUp() override
+    {
+        ScriptRuntime::InitializeDomain("High-level networking tests");
+        m_Fakes = std::make_unique<ScriptRuntime::FakeInternalCalls>();
+        NuvroEngine::AddFakeLogCall(*m_Fakes, &m_Log);
+        m_Fakes->Add<float()>("NuvroEngine.Time::get_realtimeSinceStartup()", [this] { return m_Realtime; });
+        m_Fakes->Add<float()>("NuvroEngine.Time::get_time()", [this] { return m_Time; });
+        ResetNetworkingStatics();
+    }
+    void TearDown() override
+    {
+        ResetNetworkingStatics();
+        m_Fakes.reset();
+        ScriptRuntime::Shutdown();
+    }
 
-    // Log entries as "type: text" (0 error, 2 warning, 3 plain).
-    int CountLog(const std::string& prefix) const;
-    bool LogHas(int type, const std::string& part) const;
-    std::string LogText() const;
+    // Log entries are "type: text" (0 error, 2 warning, 3 plain).
+    int CountLog(const std::string& prefix) const
+    {
+        int count = 0;
+        for (const std::string& line : m_Log)
+            if (line.rfind(prefix, 0) == 0)
+                ++count;
+        return count;
+    }
+    bool LogHas(int type, const std::string& part) const
+    {
+        const std::string prefix = std::to_string(type) + ": ";
+        for (const std::string& line : m_Log)
+            if (line.rfind(prefix, 0) == 0 && line.find(part) != std::string::npos)
+                return true;
+        return false;
+    }
+    std::string LogText() const
+    {
+        std::string text;
+        for (const std::string& line : m_Log)
+            text += line + "\n";
+        return text;
+    }
 
-    // A new array holding the bytes.
-    static ScriptRuntime::Ref<ScriptRuntime::Array<uint8_t>> Bytes(const std::vector<uint8_t>& bytes);
-    static std::vector<uint8_t> Contents(const ScriptRuntime::Array<uint8_t>* array, int32_t count = -1);
+    static ScriptRuntime::Ref<ScriptRuntime::Array<uint8_t>> Bytes(const std::vector<uint8_t>& bytes) { return NewByteArray(bytes); }
+    static std::vector<uint8_t> Contents(const ScriptRuntime::Array<uint8_t>* array, int32_t count = -1) { return ByteArrayContents(array, count); }
 
     float m_Realtime = 0.0f;
     float m_Time = 0.0f;
