@@ -162,4 +162,36 @@ TEST_F(MeshBuildingLineRendererTest, OnlyHiddenCamerasShowTheLinesAndADestroyedM
     EXPECT_TRUE(Script::Object::op_Equality(kept[2], nullptr));
     EXPECT_TRUE(Script::Object::op_Equality(material.Get(), nullptr));
 }
+TEST_F(MeshBuildingLineRendererTest, TheRenderMessageDrawsIntoHiddenCamerasWhileTheMaterialLives)
+{
+    m_Renderer->AddLines(Points(2), Colors({m_Red}));
+    m_Rendering = true;
+    struct Case
+    {
+        int32_t hideFlags;
+        const char* name;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {0, "Main Camera", false},
+        {61, "Main Camera", true},
+        {12, "Main Camera", false},
+        {61, LineMeshRenderer::kSkippedCameraName, false},
+    };
+    for (const Case& c : cases)
+    {
+        m_Camera->gameObject()->set_hideFlags(c.hideFlags);
+        m_Camera->gameObject()->set_name(System::String::New(c.name));
+        m_Draws.clear();
+        m_Renderer->OnRenderObject();
+        EXPECT_EQ(c.drawn, !DrawnMeshes().empty()) << c.hideFlags << " " << c.name;
+    }
+    // Without its material the renderer draws nothing, even into a camera that shows lines.
+    m_Camera->gameObject()->set_hideFlags(61);
+    m_Camera->gameObject()->set_name(System::String::New("Main Camera"));
+    Script::Object::DestroyImmediate(m_Renderer->material.Get());
+    m_Draws.clear();
+    m_Renderer->OnRenderObject();
+    EXPECT_TRUE(m_Draws.empty());
+}
 } // namespace

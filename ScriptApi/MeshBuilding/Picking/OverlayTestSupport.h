@@ -2,7 +2,8 @@
 // Test support: the overlay renderers and the picking render on the script loop. Shaders
 // are found by any name the test lists; a material made on one stands on a native object
 // of its own (so names, hide flags and immediate destruction are the engine's), and its
-// colour and float properties, its passes and the immediate draws are recorded.
+// colour and float properties, its passes and the immediate draws are recorded. A real
+// camera, "Main Camera", is the one rendering (Camera.current) while the test says so.
 
 #include <map>
 #include <set>
@@ -10,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "Runtime/Camera/Bindings/CameraBindings.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Nova/ScriptableObjectCreation.h"
@@ -25,10 +28,17 @@ class MeshBuildingOverlayTest : public MeshBuildingEngineTest
 protected:
     using Object = ScriptRuntime::Object;
 
+    void RegisterMoreTestClasses() override
+    {
+        MeshBuildingEngineTest::RegisterMoreTestClasses();
+        RegisterCameraClass();
+    }
     void SetUp() override
     {
         MeshBuildingEngineTest::SetUp();
         RegisterScriptableObjectInternalCalls();
+        RegisterCameraInternalCalls();
+        m_Fakes->Add<Object*()>("NuvroEngine.Camera::get_current()", [this]() -> Object* { return m_Rendering ? m_Camera.Get() : nullptr; }).Static();
         m_Fakes->Add<Object*(ScriptRuntime::Ref<System::String>)>("NuvroEngine.Shader::Find(System.String)",
                                                                    [this](ScriptRuntime::Ref<System::String> name) -> Object* {
                                                                        const std::string text = name->ToUtf8();
@@ -68,9 +78,13 @@ protected:
         m_Fakes->Add<void(Object*, int32_t, const Matrix4x4f*)>("NuvroEngine.Graphics::Internal_DrawMeshNow2_Injected(NuvroEngine.Mesh,System.Int32,NuvroEngine.Matrix4x4&)",
                                                                 [this](Object* mesh, int32_t submesh, const Matrix4x4f*) { m_Draws.push_back({mesh, submesh}); })
             .Static();
+        m_Camera = ScriptRuntime::New<NuvroEngine::GameObject>(System::String::New("Main Camera"))->AddComponent<NuvroEngine::Camera>();
     }
     void TearDown() override
     {
+        if (!NuvroEngine::Object::op_Equality(m_Camera.Get(), nullptr))
+            NuvroEngine::Object::DestroyImmediate(m_Camera->gameObject().Get());
+        m_Camera = nullptr;
         for (int32_t id : m_StandIns)
             if (::Object* native = ::Object::IDToPointer(id))
                 ::Object::DestroyPersistentAware(native);
@@ -102,6 +116,9 @@ protected:
     }
     NuvroEngine::Color ColorOf(const NuvroEngine::Material* material, const std::string& property) { return m_Colors[{material, property}]; }
 
+    ScriptRuntime::Ref<NuvroEngine::Camera> m_Camera;
+    // Whether Camera.current is m_Camera.
+    bool m_Rendering = false;
     // Shader names Shader.Find knows.
     std::set<std::string> m_ShaderNames;
     std::map<std::string, ScriptRuntime::Ref<NuvroEngine::Shader>> m_Shaders;

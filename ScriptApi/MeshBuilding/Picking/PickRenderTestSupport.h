@@ -1,6 +1,6 @@
 #pragma once
 // Test support: the colour-ID pick's render around the real components. The caller's
-// camera is a real one; its render with the replacement shader is faked and records what
+// camera is the overlay fixture's real one; its render with the replacement shader is faked and records what
 // it sees (the pick objects by name, the render copy's settings, the shader and tag); the
 // temporary target, the active texture and the texture that reads it back are faked over
 // native stand-ins, and the read-back gives the image the test paints. Renderers record
@@ -13,8 +13,6 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/Camera/Bindings/CameraBindings.h"
-#include "Runtime/Camera/Camera.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Math/Rect.h"
 #include "ScriptApi/CoreModule/Camera.h"
@@ -30,15 +28,9 @@ class MeshBuildingPickRenderTest : public MeshBuildingOverlayTest
 protected:
     using Object = ScriptRuntime::Object;
 
-    void RegisterMoreTestClasses() override
-    {
-        MeshBuildingOverlayTest::RegisterMoreTestClasses();
-        RegisterCameraClass();
-    }
     void SetUp() override
     {
         MeshBuildingOverlayTest::SetUp();
-        RegisterCameraInternalCalls();
         m_ShaderNames = {EditableMeshMaterials::kFaceIdShaderName, EditableMeshMaterials::kVertexIdShaderName, EditableMeshMaterials::kColorIdShaderName};
         m_Fakes->Add<void(Object*, Object*)>("NuvroEngine.Renderer::SetMaterial(NuvroEngine.Material)",
                                              [this](Object* renderer, Object* material) { m_MaterialOf[renderer] = material; });
@@ -99,17 +91,12 @@ protected:
         m_Fakes->Add<void(Object*, Object*, Object*)>("NuvroEngine.Camera::RenderWithShader(NuvroEngine.Shader,System.String)",
                                                       [this](Object* camera, Object* shader, Object* tag) { Render(*static_cast<NuvroEngine::Camera*>(camera), shader, tag); });
 
-        ScriptRuntime::Ref<NuvroEngine::GameObject> holder = ScriptRuntime::New<NuvroEngine::GameObject>(System::String::New("Main Camera"));
-        m_Camera = holder->AddComponent<NuvroEngine::Camera>();
         m_Previous = ScriptRuntime::Ref<NuvroEngine::RenderTexture>(static_cast<NuvroEngine::RenderTexture*>(ScriptRuntime::AllocateObject(ScriptRuntime::ClassOf<NuvroEngine::RenderTexture>())));
         StandIn(m_Previous.Get());
         m_Active = m_Previous;
     }
     void TearDown() override
     {
-        if (!NuvroEngine::Object::op_Equality(m_Camera.Get(), nullptr))
-            NuvroEngine::Object::DestroyImmediate(m_Camera->gameObject().Get());
-        m_Camera = nullptr;
         m_Target = nullptr;
         m_Active = nullptr;
         m_Previous = nullptr;
@@ -151,7 +138,6 @@ protected:
             for (int32_t x = 0; x < width; ++x)
                 m_Image[size_t(y * width + x)] = ColorIdPicker::IdToColor(id(x, y));
     }
-    ScriptRuntime::Ref<NuvroEngine::Camera> m_Camera;
     int32_t m_CameraWidth = 10;
     int32_t m_CameraHeight = 10;
     std::vector<NuvroEngine::Color32> m_Image;
