@@ -31,6 +31,8 @@
 #include "Game/Map/MapOverlayRoot.h"
 #include "Game/Map/MissionSpawnPoints.h"
 #include "Game/Map/Navigation/MapPathfinder.h"
+#include "Game/Map/Objects/MapEntrance.h"
+#include "Game/Missions/MissionRecords.h"
 #include "Game/Story/Dialogue/Conversation.h"
 #include "Game/Story/Tutorial/TutorialGestureHint.h"
 #include "Game/Story/Tutorial/TutorialOverlay.h"
@@ -299,6 +301,31 @@ TEST_F(DistrictMapSceneBundleTest, TheScenesPlacesStandWithTheirEntrysVisualWhil
     const auto inView = [](NuvroEngine::Vector3 v) { return -0.2f <= v.x && v.x <= 1.2f && -0.2f <= v.y && v.y <= 1.2f; };
     EXPECT_EQ(inView(pierView), pier->Visual->activeSelf()) << pierView.x << " " << pierView.y;
     EXPECT_EQ(inView(marketView), market->Visual->activeSelf()) << marketView.x << " " << marketView.y;
+    EXPECT_EQ(0, log.CountOfType(kLogTypeException)) << Logged(log);
+}
+
+// The entrance beside the gate is closed until the first friends are made, then open to
+// the tower scene, and refreshes as the player's records change.
+TEST_F(DistrictMapSceneBundleTest, TheGatesEntranceOpensToTheTowerOnceItsOwnedRecordIsThere)
+{
+    LogCapture log;
+    Ref<GameContext> map = StartMap();
+    ASSERT_NE(map, nullptr) << "the map's start ends; the log:\n" << Logged(log);
+    Ref<NuvroEngine::GameObject> entranceObject = NuvroEngine::GameObject::Find(System::String::New("Entrance"));
+    ASSERT_NE(nullptr, entranceObject.Get());
+    Ref<Game::Map::MapEntrance> entrance = entranceObject->GetComponent<Game::Map::MapEntrance>();
+    ASSERT_NE(nullptr, entrance.Get());
+    ASSERT_TRUE(FramesUntil([&entrance] { return entrance->Initialised; }));
+    ASSERT_NE(nullptr, entrance->CurrentVariant.Get());
+    EXPECT_EQ("Closed", entrance->CurrentVariant->Label->ToUtf8());
+    EXPECT_EQ("", entrance->CurrentVariant->SceneName->ToUtf8());
+
+    Ref<Game::Missions::CompletedMission> friends = ScriptRuntime::New<Game::Missions::CompletedMission>();
+    friends->Id = 19;
+    Game::Figures::PlayerData::Instance()->CompletedMissions->Add(friends);
+    entrance->Refresh();
+    EXPECT_EQ("Open", entrance->CurrentVariant->Label->ToUtf8());
+    EXPECT_EQ("Tower", entrance->CurrentVariant->SceneName->ToUtf8());
     EXPECT_EQ(0, log.CountOfType(kLogTypeException)) << Logged(log);
 }
 

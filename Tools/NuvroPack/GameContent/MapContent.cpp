@@ -94,6 +94,7 @@
 #include "Game/Toolkits/Sprite2D/ToolkitPartComponents.h"
 #include "ScriptApi/RichText/RichTextBase.h"
 #include "Game/Map/MapLocation.h"
+#include "Game/Map/Objects/MapEntrance.h"
 #include "Game/Map/MissionSpawnPoints.h"
 #include "Game/Map/ZoneMusicTable.h"
 #include "ScriptApi/AudioModule/AudioSource.h"
@@ -934,6 +935,33 @@ void WriteDistrictMapScene(GameContentWriter& writer)
         Ref<Game::Map::MapLocationStage> open = ScriptRuntime::New<Game::Map::MapLocationStage>();
         open->Name = System::String::New("Open");
         location->Stages->Add(open);
+    }
+    // The entrance with its variants.
+    if (manifest.Has("map.scene-entrance"))
+    {
+        std::istringstream at(manifest.Text("map.scene-entrance"));
+        float x = 0.0f, z = 0.0f;
+        if (!(at >> x >> z) || !(at >> std::ws).eof())
+            return writer.Fail("the manifest's map.scene-entrance \"" + manifest.Text("map.scene-entrance") + "\" is not \"<x> <z>\"");
+        Ref<GameObject> entranceObject = GameContentWriter::NewChild(root, "Entrance");
+        Ref<Game::Map::MapEntrance> entrance = entranceObject != nullptr ? entranceObject->AddComponent<Game::Map::MapEntrance>() : nullptr;
+        if (entrance == nullptr)
+            return writer.Fail("the scene " + name + " lacks its entrance");
+        entranceObject->transform()->set_localPosition({x, 0.0f, z});
+        for (const std::string& line : manifest.List("map.scene-entrance-variant"))
+        {
+            std::istringstream fields(line);
+            std::string label, scene;
+            int32_t required = 0, excluded = 0;
+            if (!(fields >> label >> required >> excluded >> scene) || !(fields >> std::ws).eof())
+                return writer.Fail("the manifest's map.scene-entrance-variant \"" + line + "\" is not \"<label> <required owned id> <excluded owned id> <scene or ->\"");
+            Ref<Game::Map::MapEntranceVariant> variant = ScriptRuntime::New<Game::Map::MapEntranceVariant>();
+            variant->Label = System::String::New(label);
+            variant->RequiredOwnedId = required;
+            variant->ExcludedOwnedId = excluded;
+            variant->SceneName = System::String::New(scene == "-" ? "" : scene);
+            entrance->Variants->Add(variant);
+        }
     }
     // The encounters' music, a silent clip where the scene controller loads it.
     if (!writer.AddSilentAudioClip(GameContext::kEncounterMusicPath))
