@@ -1,5 +1,6 @@
 #include "Game/Online/OnlineBattleController.h"
 
+#include <cmath>
 #include <vector>
 
 #include "Game/Online/FriendsChat.h"
@@ -375,7 +376,14 @@ void OnlineBattleController::HandleMessage(BattleMessage& message)
     OnlineBattleOperations* battle = Battle();
     if (battle == nullptr || !battle->HasBattle() || !battle->BothFiguresActive())
         return;
-    battle->SetOpponentMeterLevel(message.get_Payload()->MeterLevel);
+    const float level = message.get_Payload()->MeterLevel;
+    // The level comes from the other client: one that is no number is never applied.
+    if (!std::isfinite(level))
+    {
+        Log("Refused a heartbeat with the meter level " + std::to_string(level));
+        return;
+    }
+    battle->SetOpponentMeterLevel(level);
 }
 } // namespace Game::Online
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -200,6 +201,14 @@ TEST_F(OnlineBattleControllerTest, AReceivedHeartbeatSetsTheOpponentMeterOnlyInA
 
     send(heartbeat->ToBytes());
     EXPECT_EQ(A().battle.opponentMeter, 0.6f);
+
+    // A level that is no number is refused.
+    for (float level : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()})
+    {
+        heartbeat->get_Payload()->MeterLevel = level;
+        send(heartbeat->ToBytes());
+        EXPECT_EQ(A().battle.opponentMeter, 0.6f);
+    }
 }
 
 TEST_F(OnlineBattleControllerTest, AnOpponentLeavingDuringTheBattleLeavesItsSideToTheComputer)
