@@ -4,7 +4,9 @@
 // lists filled with 128 entries each beside the same number of indirect calls through a
 // plain array of function pointers; one update of an XR input subsystem with 16 devices of
 // 26 features beside a bare copy of their state buffers (target: within 2x), and 10^4
-// device events through the subsystem's lock-free queues beside a mutex-guarded deque.
+// device events through the subsystem's lock-free queues beside a mutex-guarded deque;
+// a merge of 500 reported planes, every one marked updated, beside inserting the same 500
+// identities into an XXH32-keyed map.
 
 #include <benchmark/benchmark.h>
 
@@ -12,9 +14,11 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <unordered_map>
 #include <vector>
 
 #include "Modules/XR/Subsystems/Input/XRInputSubsystem.h"
+#include "Modules/XR/Subsystems/Planes/XRPlaneSubsystem.h"
 #include "Modules/XR/XRFrameCallbacks.h"
 #include "Runtime/Memory/MemoryManager.h"
 #include "Modules/XR/VR/VRDeviceShim.h"
@@ -324,6 +328,51 @@ void BM_MutexDequeEvents(benchmark::State& state)
     benchmark::DoNotOptimize(found);
     state.SetItemsProcessed(state.iterations() * kInputEvents);
 }
+constexpr int kMergedPlanes = 500;
+
+XRPlaneUpdateContext MakePlaneReport()
+{
+    XRPlaneUpdateContext report;
+    report.status = 0;
+    report.planes.resize(kMergedPlanes);
+    for (int i = 0; i < kMergedPlanes; ++i)
+    {
+        XRPlaneRecord& plane = report.planes[size_t(i)];
+        plane = XRPlaneRecord{};
+        plane.id = TrackableId{uint64_t(i) * 2654435761u + 1, uint64_t(i)};
+        plane.pose.rotation[3] = 1.0f;
+        plane.size[0] = 1.0f + float(i % 7);
+        plane.size[1] = 2.0f;
+        plane.updated = 1;
+    }
+    return report;
+}
+
+void BM_PlaneMerge(benchmark::State& state)
+{
+    const XRPlaneUpdateContext report = MakePlaneReport();
+    XRPlaneSubsystem subsystem;
+    subsystem.Merge(report);
+    for (auto _ : state)
+        subsystem.Merge(report);
+    benchmark::DoNotOptimize(subsystem.GetPlaneCount());
+    state.SetItemsProcessed(state.iterations() * kMergedPlanes);
+}
+
+void BM_TrackableIdMapInsert(benchmark::State& state)
+{
+    const XRPlaneUpdateContext report = MakePlaneReport();
+    std::unordered_map<TrackableId, BoundedPlane, TrackableIdHash> planes;
+    planes.reserve(kMergedPlanes);
+    for (auto _ : state)
+    {
+        planes.clear();
+        for (const XRPlaneRecord& record : report.planes)
+            planes.emplace(record.id, BoundedPlane{});
+        benchmark::DoNotOptimize(planes.size());
+    }
+    state.SetItemsProcessed(state.iterations() * kMergedPlanes);
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -333,6 +382,7 @@ int main(int argc, char** argv)
     RegisterAlternatingRounds({{"FrameCallbackLists", &BM_FrameCallbackLists}, {"PlainFunctionArray", &BM_PlainFunctionArray}});
     RegisterAlternatingRounds({{"InputUpdate", &BM_InputUpdate}, {"InputUpdateSnapshot", &BM_InputUpdateSnapshot}, {"StateBufferMemcpy", &BM_StateBufferMemcpy}});
     RegisterAlternatingRounds({{"InputEventQueues", &BM_InputEventQueues}, {"MutexDequeEvents", &BM_MutexDequeEvents}});
+    RegisterAlternatingRounds({{"PlaneMerge", &BM_PlaneMerge}, {"TrackableIdMapInsert", &BM_TrackableIdMapInsert}});
     return RunBenchmarks(argc, argv, [](const PairReporter& reporter) {
         PairReporter::PrintPairHeading();
         reporter.PrintPair("ShimCall", "DirectCall");
@@ -340,5 +390,6 @@ int main(int argc, char** argv)
         reporter.PrintPair("InputUpdate", "StateBufferMemcpy");
         reporter.PrintPair("InputUpdateSnapshot", "StateBufferMemcpy");
         reporter.PrintPair("InputEventQueues", "MutexDequeEvents");
+        reporter.PrintPair("PlaneMerge", "TrackableIdMapInsert");
     });
 }

@@ -171,10 +171,11 @@ int32_t XRDisplaySubsystem::Start()
     if (IsRunning())
         return 0;
     RegisterFrameSteps();
-    WriteHints();
+    InstallDeviceHandlers();
     const int32_t status = StartBase();
     if (status != 0)
     {
+        RemoveDeviceHandlers();
         UnregisterFrameSteps();
         return status;
     }
@@ -215,6 +216,7 @@ void XRDisplaySubsystem::Stop()
     if (GfxDevice* device = GetUncheckedGfxDevice())
         device->IssuePluginEventWithCallback(&RenderThreadStop, 0, &m_RenderView);
     StopBase();
+    RemoveDeviceHandlers();
     UnregisterFrameSteps();
 }
 

@@ -91,6 +91,10 @@ private:
     static void RenderThreadStop(int eventId, void* view);
     void RegisterFrameSteps();
     void UnregisterFrameSteps();
+    // The VR device operations answered from the frame while running (the VR device
+    // shim's entries), and their removal.
+    void InstallDeviceHandlers();
+    void RemoveDeviceHandlers();
 
     XRDisplayStateProvider m_StateProvider;
     XRDisplayProvider m_Provider;

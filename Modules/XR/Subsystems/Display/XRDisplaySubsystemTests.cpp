@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "Modules/XR/VR/RecordingVRDevice.h"
+#include "Modules/XR/VR/VRDeviceShim.h"
 #include "Modules/XR/XRFrameCallbacks.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/RenderTextureTestFixture.h"
@@ -17,6 +20,7 @@ struct DisplayPlugin
     std::vector<std::string> calls;
     int32_t populateStatus = 0;
     int32_t textureId = 0;
+    int32_t secondTextureId = 0;
     uint8_t startFlag = 1;
 };
 
@@ -28,12 +32,24 @@ int32_t PluginStart(XRSubsystem*, void* userData, uint8_t* flags)
     flags[1] = 0;
     return 0;
 }
+XRPose Pose(float x, float rotationX, float rotationW)
+{
+    return XRPose{{x, 0.0f, 0.0f}, {rotationX, 0.0f, 0.0f, rotationW}};
+}
+
 int32_t PluginPopulate(XRSubsystem*, void* userData, const XRFrameHints* hints, XRFrameDesc* frame)
 {
     DisplayPlugin& plugin = *static_cast<DisplayPlugin*>(userData);
     plugin.calls.push_back("populate");
     EXPECT_EQ(hints->viewport[2], 1.0f);
     frame->renderPasses[0].textureId = plugin.textureId;
+    frame->renderPasses[1].textureId = plugin.secondTextureId;
+    frame->renderPasses[0].renderParams[0].pose = Pose(-0.5f, 0.0f, 2.0f);
+    frame->renderPasses[1].renderParams[0].pose = Pose(1.5f, 1.0f, 0.0f);
+    frame->renderPasses[0].renderParams[0].projection.kind = 1;
+    frame->renderPasses[0].renderParams[0].projection.matrix[5] = 3.0f;
+    frame->renderPasses[1].renderParams[0].projection.kind = 7;
+    frame->layerTextureIds[2] = plugin.textureId;
     return plugin.populateStatus;
 }
 int32_t PluginStop(XRSubsystem*, void* userData)
@@ -175,4 +191,62 @@ TEST_F(XRDisplaySubsystemTest, InterfaceEntriesCheckTheirArgumentsAndIds)
     EXPECT_EQ(XRDisplaySubsystem::GetNativeDevicePointer(handle, &pointer), 1) << "no VR device";
     EXPECT_EQ(XRDisplaySubsystem::NoOperation(handle, pointer), 0);
     EXPECT_EQ(XRDisplaySubsystem::NoOperation(handle, nullptr), 2);
+}
+
+TEST_F(XRDisplaySubsystemTest, WhileRunningTheVRDeviceAnswersFromThePluginsFrame)
+{
+    RecordingVRDevice device;
+    SetIVRDevice(&device);
+    RegisterPlugin();
+    XRTextureDesc desc{};
+    desc.width = 300;
+    desc.height = 150;
+    ASSERT_EQ(XRDisplaySubsystem::CreateTexture(subsystem.get(), &desc, &plugin.textureId), 0);
+    desc.width = 40;
+    ASSERT_EQ(XRDisplaySubsystem::CreateTexture(subsystem.get(), &desc, &plugin.secondTextureId), 0);
+    ASSERT_EQ(subsystem->Start(), 0);
+    Frame();
+    IVRDevice& vr = *GetIVRDevice();
+    ASSERT_NE(&vr, &device) << "the shim answers";
+    EXPECT_TRUE(vr.IsActive());
+    EXPECT_TRUE(vr.GetEyeTexturesEnabled());
+    EXPECT_EQ(vr.GetEyeTextureWidth(), 300);
+    EXPECT_EQ(vr.GetEyeTextureHeight(), 150);
+    EXPECT_EQ(vr.GetStereoAspect(Rectf(0, 0, 1, 1)), 2.0f);
+    EXPECT_FALSE(vr.IsSinglePassLayout()) << "the negation of the start flag";
+    EXPECT_EQ(vr.GetEyeTexture(1), subsystem->GetTextureManager().FindTexture(plugin.secondTextureId)) << "multi-pass: the second eye's own pass";
+    EXPECT_EQ(vr.GetCompositorLayerTexture(2), subsystem->GetTextureManager().FindTexture(plugin.textureId));
+    EXPECT_EQ(vr.GetCompositorLayerTexture(16), nullptr);
+    int32_t untouched = 9;
+    EXPECT_EQ(vr.GetCompositorLayerCounts(&untouched), 16);
+    EXPECT_EQ(untouched, 9);
+    EXPECT_EQ(vr.GetStereoProjectionMatrix(nullptr, 0).Get(1, 1), 3.0f) << "a stored matrix as it is";
+    const Matrix4x4f other = vr.GetStereoProjectionMatrix(nullptr, 1);
+    EXPECT_EQ(other.Get(0, 0), 1.0f) << "an unknown kind is the identity";
+    EXPECT_EQ(other.Get(1, 1), 1.0f);
+
+    struct Case
+    {
+        int32_t eye;
+        Vector3f position;
+        Quaternionf rotation;
+    };
+    const float half = std::sqrt(0.5f);
+    const Case cases[] = {
+        {0, {-0.5f, 0, 0}, {0, 0, 0, 1}},       // normalised
+        {1, {1.5f, 0, 0}, {1, 0, 0, 0}},
+        {2, {0.5f, 0, 0}, {half, 0, 0, half}},  // halfway between the eyes
+        {5, {0, 0, 0}, {0, 0, 0, 1}},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(vr.GetEyePosition(c.eye), c.position) << c.eye;
+        const Quaternionf rotation = vr.GetEyeRotation(c.eye);
+        EXPECT_NEAR(rotation.x, c.rotation.x, 1e-6f) << c.eye;
+        EXPECT_NEAR(rotation.w, c.rotation.w, 1e-6f) << c.eye;
+    }
+
+    subsystem->Stop();
+    EXPECT_EQ(GetIVRDevice(), &device) << "the device answers again";
+    SetIVRDevice(nullptr);
 }

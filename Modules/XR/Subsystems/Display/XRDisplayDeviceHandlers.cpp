@@ -1,0 +1,218 @@
+// The VR device operations the display answers from the plug-in's frame while it runs:
+// entries of the VR device shim's table, each called with the display in place of the
+// device. Eye n is render pass 0 with render params n when the player renders single-pass,
+// else render pass n with render params 0.
+
+#include "Modules/XR/Subsystems/Display/XRDisplaySubsystem.h"
+
+#include <cmath>
+
+#include "Modules/XR/VR/VRDeviceShim.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Misc/PlayerSettings.h"
+
+namespace
+{
+XRDisplaySubsystem& Self(void* display)
+{
+    return *static_cast<XRDisplaySubsystem*>(display);
+}
+
+bool RendersSinglePass()
+{
+    const PlayerSettings* settings = GetPlayerSettings();
+    return settings != nullptr && settings->m_StereoRenderingPath != 0;
+}
+
+const XRRenderParams* EyeParams(XRDisplaySubsystem& display, int32_t eye)
+{
+    if (eye != 0 && eye != 1)
+        return nullptr;
+    const XRFrameDesc& frame = display.GetFrameReadCopy().frame;
+    return RendersSinglePass() ? &frame.renderPasses[0].renderParams[eye] : &frame.renderPasses[eye].renderParams[0];
+}
+
+RenderTexture* PassTexture(XRDisplaySubsystem& display, int32_t pass)
+{
+    return display.GetTextureManager().FindTexture(display.GetFrameReadCopy().frame.renderPasses[pass].textureId);
+}
+
+int32_t EyePass(int32_t eye)
+{
+    return RendersSinglePass() ? 0 : eye;
+}
+
+Quaternionf NormalisedOrIdentity(float x, float y, float z, float w)
+{
+    const float squared = x * x + y * y + z * z + w * w;
+    if (squared <= 1e-30f)
+        return Quaternionf(0.0f, 0.0f, 0.0f, 1.0f);
+    const float length = std::sqrt(squared);
+    return Quaternionf(x / length, y / length, z / length, w / length);
+}
+
+Matrix4x4f ProjectionOf(const XRProjection& projection, const Camera* camera)
+{
+    Matrix4x4f matrix = Matrix4x4f::identity;
+    if (projection.kind == 0)
+    {
+        const float zNear = camera != nullptr ? camera->GetNear() : 0.0f;
+        const float zFar = camera != nullptr ? camera->GetFar() : 0.0f;
+        const auto& t = projection.halfAngles;
+        matrix.SetFrustum(t.left * zNear, t.right * zNear, t.bottom * zNear, t.top * zNear, zNear, zFar);
+    }
+    else if (projection.kind == 1)
+    {
+        for (int i = 0; i < 16; ++i)
+            matrix.m_Data[i] = projection.matrix[i];
+    }
+    return matrix;
+}
+
+bool AlwaysActive(void*)
+{
+    return true;
+}
+void BeforeRendering(void* display)
+{
+    Self(display).WriteHints();
+}
+void SetupDisplayEye(void*, Camera*, int32_t eye, int32_t)
+{
+    if (GfxDevice* device = GetUncheckedGfxDevice())
+        device->SetStereoEyeIndex(eye);
+}
+bool EyeTexturesEnabled(void*)
+{
+    return true;
+}
+Matrix4x4f EyeProjection(void* display, Camera* camera, int32_t eye)
+{
+    const XRRenderParams* params = EyeParams(Self(display), eye);
+    return params != nullptr ? ProjectionOf(params->projection, camera) : Matrix4x4f::identity;
+}
+float PassAspect(void* display, const Rectf&)
+{
+    const RenderTexture* texture = PassTexture(Self(display), 0);
+    if (texture == nullptr || texture->GetDataHeight() == 0)
+        return 0.0f;
+    return float(texture->GetDataWidth()) / float(texture->GetDataHeight());
+}
+int32_t PassWidth(void* display)
+{
+    const RenderTexture* texture = PassTexture(Self(display), 0);
+    return texture != nullptr ? texture->GetDataWidth() : 0;
+}
+int32_t PassHeight(void* display)
+{
+    const RenderTexture* texture = PassTexture(Self(display), 0);
+    return texture != nullptr ? texture->GetDataHeight() : 0;
+}
+bool SinglePassLayout(void* display)
+{
+    return Self(display).GetFrameReadCopy().frame.startFlag == 0;
+}
+Vector3f EyePosition(void* display, int32_t eye)
+{
+    XRDisplaySubsystem& self = Self(display);
+    const auto position = [&](int32_t which) {
+        const float* p = EyeParams(self, which)->pose.position;
+        return Vector3f(p[0], p[1], p[2]);
+    };
+    if (eye == 0 || eye == 1)
+        return position(eye);
+    if (eye == 2)
+        return (position(0) + position(1)) * 0.5f;
+    return Vector3f(0.0f, 0.0f, 0.0f);
+}
+Quaternionf EyeRotation(void* display, int32_t eye)
+{
+    XRDisplaySubsystem& self = Self(display);
+    const auto rotation = [&](int32_t which) {
+        const float* r = EyeParams(self, which)->pose.rotation;
+        return NormalisedOrIdentity(r[0], r[1], r[2], r[3]);
+    };
+    if (eye == 0 || eye == 1)
+        return rotation(eye);
+    if (eye != 2)
+        return Quaternionf(0.0f, 0.0f, 0.0f, 1.0f);
+    // The halfway rotation of the two eyes', taking the second on the first's side of the sphere.
+    const Quaternionf a = rotation(0);
+    const Quaternionf b = rotation(1);
+    const float sign = a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w < 0.0f ? -1.0f : 1.0f;
+    return NormalisedOrIdentity((a.x + sign * b.x) * 0.5f, (a.y + sign * b.y) * 0.5f, (a.z + sign * b.z) * 0.5f, (a.w + sign * b.w) * 0.5f);
+}
+void* EyeTexture(void* display, int32_t eye)
+{
+    if (eye != 0 && eye != 1)
+        return nullptr;
+    return PassTexture(Self(display), EyePass(eye));
+}
+int32_t PassDimension(void* display)
+{
+    const RenderTexture* texture = PassTexture(Self(display), 0);
+    return texture != nullptr ? int32_t(texture->GetDimension()) : 0;
+}
+int32_t EyeZeroDimension(void* display)
+{
+    const RenderTexture* texture = PassTexture(Self(display), EyePass(0));
+    return texture != nullptr ? int32_t(texture->GetDimension()) : 0;
+}
+int32_t LayerCounts(void*, int32_t*)
+{
+    return kXRMaxCompositorLayers;
+}
+bool RegistrationOpen(void*)
+{
+    return true;
+}
+void* LayerTexture(void* display, int32_t index)
+{
+    if (index < 0 || index >= kXRMaxCompositorLayers)
+        return nullptr;
+    XRDisplaySubsystem& self = Self(display);
+    return self.GetTextureManager().FindTexture(self.GetFrameReadCopy().frame.layerTextureIds[index]);
+}
+
+struct DeviceHandler
+{
+    uint32_t entry;
+    VRDeviceShimFunction function;
+};
+
+template<typename Function>
+VRDeviceShimFunction Handler(Function function)
+{
+    return reinterpret_cast<VRDeviceShimFunction>(function);
+}
+
+const DeviceHandler kDisplayDeviceHandlers[] = {
+    {1, Handler(&AlwaysActive)},       {16, Handler(&BeforeRendering)},   {24, Handler(&SetupDisplayEye)},  {27, Handler(&EyeTexturesEnabled)},
+    {29, Handler(&EyeProjection)},     {37, Handler(&PassAspect)},        {47, Handler(&PassWidth)},        {48, Handler(&PassHeight)},
+    {49, Handler(&SinglePassLayout)},  {55, Handler(&EyePosition)},       {56, Handler(&EyeRotation)},      {73, Handler(&EyeTexture)},
+    {75, Handler(&EyeZeroDimension)},  {76, Handler(&PassDimension)},     {96, Handler(&LayerCounts)},      {97, Handler(&RegistrationOpen)},
+    {100, Handler(&LayerTexture)},
+};
+} // namespace
+
+void XRDisplaySubsystem::InstallDeviceHandlers()
+{
+    IVRDeviceShim& shim = GetIVRDeviceShim();
+    for (const DeviceHandler& handler : kDisplayDeviceHandlers)
+        shim.SetEntry(handler.entry, handler.function, this);
+    shim.Update();
+    WriteHints();
+}
+
+void XRDisplaySubsystem::RemoveDeviceHandlers()
+{
+    IVRDeviceShim& shim = GetIVRDeviceShim();
+    for (const DeviceHandler& handler : kDisplayDeviceHandlers)
+        shim.ResetEntry(handler.entry);
+    shim.Update();
+}
