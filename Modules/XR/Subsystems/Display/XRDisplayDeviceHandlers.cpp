@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "Modules/XR/VR/VRDeviceShim.h"
+#include "Modules/XR/VR/XRCompositorLayerManager.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -171,6 +172,58 @@ bool RegistrationOpen(void*)
 {
     return true;
 }
+// The engine's render-texture formats 20 and 4 are the plug-in's colour formats 1 and 2.
+int32_t LayerColorFormat(int32_t renderTextureFormat)
+{
+    if (renderTextureFormat == 20)
+        return 1;
+    if (renderTextureFormat == 4)
+        return 2;
+    return 0;
+}
+bool RegisterLayers(void* display, const void* request, int32_t count)
+{
+    XRFrameHints& hints = Self(display).GetHintsWriteCopy();
+    const VRCompositorLayerRequest* layers = static_cast<const VRCompositorLayerRequest*>(request);
+    // At most 16 layers, and no more than the request holds.
+    int32_t taken = count < 0 ? 0 : count;
+    if (taken > kXRMaxCompositorLayers)
+        taken = kXRMaxCompositorLayers;
+    if (layers == nullptr || layers->entries == nullptr)
+        taken = 0;
+    else if (taken > layers->entryCount)
+        taken = layers->entryCount < 0 ? 0 : layers->entryCount;
+    for (int32_t i = 0; i < taken; ++i)
+    {
+        const VRCompositorLayerEntry& entry = layers->entries[i];
+        XRTextureDesc& desc = hints.layerTextures[i];
+        desc = XRTextureDesc{};
+        desc.colorFormat = LayerColorFormat(entry.colorFormatIndex);
+        desc.width = entry.width;
+        desc.height = entry.height;
+    }
+    hints.layerCount = taken;
+    hints.layerTextureCount = taken;
+    hints.layersChanged = 1;
+    return true;
+}
+bool UpdateLayer(void* display, int32_t index, const void* layer)
+{
+    if (index < 0 || index >= kXRMaxCompositorLayers || layer == nullptr)
+        return false;
+    const VRCompositorLayerUpdate& update = *static_cast<const VRCompositorLayerUpdate*>(layer);
+    XRCompositorLayerRecord& record = Self(display).GetHintsWriteCopy().layers[index];
+    for (int i = 0; i < 3; ++i)
+    {
+        record.position[i] = update.position[i];
+        record.scale[i] = update.scale[i];
+    }
+    for (int i = 0; i < 4; ++i)
+        record.rotation[i] = update.rotation[i];
+    record.intFlag = update.flag != 0 ? 1 : 0;
+    record.byteFlag = update.byteFlag;
+    return true;
+}
 void* LayerTexture(void* display, int32_t index)
 {
     if (index < 0 || index >= kXRMaxCompositorLayers)
@@ -196,7 +249,7 @@ const DeviceHandler kDisplayDeviceHandlers[] = {
     {29, Handler(&EyeProjection)},     {37, Handler(&PassAspect)},        {47, Handler(&PassWidth)},        {48, Handler(&PassHeight)},
     {49, Handler(&SinglePassLayout)},  {55, Handler(&EyePosition)},       {56, Handler(&EyeRotation)},      {73, Handler(&EyeTexture)},
     {75, Handler(&EyeZeroDimension)},  {76, Handler(&PassDimension)},     {96, Handler(&LayerCounts)},      {97, Handler(&RegistrationOpen)},
-    {100, Handler(&LayerTexture)},
+    {98, Handler(&RegisterLayers)},    {99, Handler(&UpdateLayer)},       {100, Handler(&LayerTexture)},
 };
 } // namespace
 

@@ -72,6 +72,7 @@ public:
     void WriteHints();
 
     const XRFrameHints& GetHintsWriteCopy() const { return m_HintsWrite->hints; }
+    XRFrameHints& GetHintsWriteCopy() { return m_HintsWrite->hints; }
     const XRFrameCopy& GetFrameReadCopy() const { return *m_FrameRead; }
     XRTextureManager& GetTextureManager() { return m_Textures; }
     uint32_t GetLastFence() const { return m_LastFence; }

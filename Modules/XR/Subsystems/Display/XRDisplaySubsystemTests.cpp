@@ -9,6 +9,7 @@
 
 #include "Modules/XR/VR/RecordingVRDevice.h"
 #include "Modules/XR/VR/VRDeviceShim.h"
+#include "Modules/XR/VR/XRCompositorLayerManager.h"
 #include "Modules/XR/XRFrameCallbacks.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/RenderTextureTestFixture.h"
@@ -248,5 +249,46 @@ TEST_F(XRDisplaySubsystemTest, WhileRunningTheVRDeviceAnswersFromThePluginsFrame
 
     subsystem->Stop();
     EXPECT_EQ(GetIVRDevice(), &device) << "the device answers again";
+    SetIVRDevice(nullptr);
+}
+
+TEST_F(XRDisplaySubsystemTest, CompositorLayersRegisteredAndUpdatedThroughTheVRDeviceReachTheHints)
+{
+    RecordingVRDevice device;
+    SetIVRDevice(&device);
+    ASSERT_EQ(subsystem->Start(), 0);
+    IVRDevice& vr = *GetIVRDevice();
+    EXPECT_TRUE(vr.IsCompositorRegistrationOpen());
+    const VRCompositorLayerEntry entries[3] = {{512, 256, 4, 20}, {128, 64, 1, 4}, {32, 32, 1, 0}};
+    const VRCompositorLayerRequest request = {entries, 3};
+    EXPECT_TRUE(vr.RegisterCompositorLayers(&request, 5)) << "no more than the request holds";
+    const XRFrameHints& hints = subsystem->GetHintsWriteCopy();
+    EXPECT_EQ(hints.layerCount, 3);
+    EXPECT_EQ(hints.layerTextureCount, 3);
+    EXPECT_EQ(hints.layersChanged, 1u);
+    const int32_t formats[3] = {1, 2, 0};
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(hints.layerTextures[i].colorFormat, formats[i]) << i;
+        EXPECT_EQ(hints.layerTextures[i].width, entries[i].width) << i;
+    }
+
+    VRCompositorLayerUpdate update{};
+    update.position[2] = -2.0f;
+    update.scale[0] = 3.0f;
+    update.rotation[3] = 1.0f;
+    update.flag = 5;
+    update.byteFlag = 7;
+    EXPECT_TRUE(vr.UpdateCompositorLayer(1, &update));
+    EXPECT_FALSE(vr.UpdateCompositorLayer(16, &update)) << "16 layers at most";
+    EXPECT_EQ(hints.layers[1].position[2], -2.0f);
+    EXPECT_EQ(hints.layers[1].scale[0], 3.0f);
+    EXPECT_EQ(hints.layers[1].intFlag, 1);
+    EXPECT_EQ(hints.layers[1].byteFlag, 7u);
+
+    Frame();
+    EXPECT_EQ(subsystem->GetHintsWriteCopy().layersChanged, 0u) << "cleared at the next frame start";
+    EXPECT_EQ(subsystem->GetHintsWriteCopy().layerCount, 3);
+    subsystem->Stop();
     SetIVRDevice(nullptr);
 }
