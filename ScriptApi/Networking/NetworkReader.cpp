@@ -15,7 +15,7 @@ namespace
 {
 // The class-wide scratch strings are read into: doubled as longer strings arrive and kept
 // at its largest.
-std::vector<uint8_t>& StringScratch()
+std::vector<uint8_t>& ReaderStringScratch()
 {
     static std::vector<uint8_t> scratch(NetworkReader::kInitialScratch);
     return scratch;
@@ -24,12 +24,12 @@ std::vector<uint8_t>& StringScratch()
 
 uint32_t NetworkReader::ScratchLength()
 {
-    return static_cast<uint32_t>(StringScratch().size());
+    return static_cast<uint32_t>(ReaderStringScratch().size());
 }
 
 void NetworkReader::ResetForTests()
 {
-    std::vector<uint8_t>(kInitialScratch).swap(StringScratch());
+    std::vector<uint8_t>(kInitialScratch).swap(ReaderStringScratch());
 }
 
 void NetworkReader::ctor(Ref<ByteArray> data)
@@ -62,7 +62,7 @@ Ref<System::String> NetworkReader::ReadString()
         return System::String::Empty();
     if (count >= kMaxStringBytes)
         ScriptRuntime::RaiseCorlibException("System", "IndexOutOfRangeException", "a received string is too long, bytes: " + std::to_string(count));
-    std::vector<uint8_t>& scratch = StringScratch();
+    std::vector<uint8_t>& scratch = ReaderStringScratch();
     if (scratch.size() < count)
     {
         size_t length = scratch.size();

@@ -67,7 +67,7 @@ size_t EncodeUtf8(std::u16string_view text, uint8_t* out)
 }
 
 // The class-wide scratch into which strings are encoded before they are copied.
-std::vector<uint8_t>& StringScratch()
+std::vector<uint8_t>& WriterStringScratch()
 {
     static std::vector<uint8_t> scratch(NetworkWriter::kMaxStringBytes);
     return scratch;
@@ -135,7 +135,7 @@ void NetworkWriter::WriteString(Ref<System::String> value)
         m_Buffer->m_Pos += static_cast<uint32_t>(count);
         return;
     }
-    std::vector<uint8_t>& scratch = StringScratch();
+    std::vector<uint8_t>& scratch = WriterStringScratch();
     EncodeUtf8(text, scratch.data());
     m_Buffer->WriteRaw(scratch.data(), static_cast<uint32_t>(count));
 }
