@@ -1,0 +1,169 @@
+#include "Game/Platform/AdsConfigLoader.h"
+
+#include <rapidjson/document.h>
+#include <rapidjson/error/en.h>
+
+#include <stdexcept>
+
+#include "ScriptApi/CoreModule/Debug.h"
+
+namespace Game::Platform
+{
+namespace
+{
+void LogConfig(const std::string& line)
+{
+    NuvroEngine::Debug::Log(System::String::New(line));
+}
+
+void LogConfigError(const std::string& line)
+{
+    NuvroEngine::Debug::LogError(System::String::New(line));
+}
+
+// The configuration comes from a server: every member is checked for its type, and a
+// wrong one fails the whole parse.
+std::string Text(const rapidjson::Value& object, const char* name)
+{
+    auto member = object.FindMember(name);
+    if (member == object.MemberEnd() || member->value.IsNull())
+        return {};
+    if (!member->value.IsString())
+        throw std::runtime_error(std::string(name) + " is not a text");
+    return std::string(member->value.GetString(), member->value.GetStringLength());
+}
+
+std::vector<int32_t> Integers(const rapidjson::Value& object, const char* name)
+{
+    std::vector<int32_t> values;
+    auto member = object.FindMember(name);
+    if (member == object.MemberEnd() || member->value.IsNull())
+        return values;
+    if (!member->value.IsArray())
+        throw std::runtime_error(std::string(name) + " is not a list");
+    for (const rapidjson::Value& value : member->value.GetArray())
+    {
+        if (!value.IsInt())
+            throw std::runtime_error(std::string(name) + " holds a value that is not a 32-bit integer");
+        values.push_back(value.GetInt());
+    }
+    return values;
+}
+
+AdsAppEntry ReadEntry(const rapidjson::Value& value)
+{
+    if (!value.IsObject())
+        throw std::runtime_error("an app entry is not an object");
+    AdsAppEntry entry;
+    entry.key = Text(value, "key");
+    entry.name = Text(value, "name");
+    entry.scheme = Text(value, "scheme");
+    entry.adUnit = Text(value, "adUnit");
+    entry.contentId = Text(value, "contentId");
+    entry.displayKey = Text(value, "displayKey");
+    entry.runThresholds = Integers(value, "runThresholds");
+    entry.minuteThresholds = Integers(value, "minuteThresholds");
+    entry.thirdThresholds = Integers(value, "thirdThresholds");
+    auto extras = value.FindMember("extras");
+    if (extras != value.MemberEnd() && !extras->value.IsNull())
+    {
+        if (!extras->value.IsObject())
+            throw std::runtime_error("extras is not a dictionary");
+        entry.extras.emplace();
+        for (const auto& extra : extras->value.GetObject())
+        {
+            if (!extra.value.IsString())
+                throw std::runtime_error("an extra is not a text");
+            entry.extras->emplace_back(std::string(extra.name.GetString(), extra.name.GetStringLength()),
+                                       std::string(extra.value.GetString(), extra.value.GetStringLength()));
+        }
+    }
+    return entry;
+}
+
+AdsConfig ReadConfig(const std::string& text)
+{
+    rapidjson::Document document;
+    document.Parse(text.data(), text.size());
+    if (document.HasParseError())
+        throw std::runtime_error(rapidjson::GetParseError_En(document.GetParseError()));
+    if (!document.IsObject())
+        throw std::runtime_error("the configuration is not an object");
+    auto member = document.FindMember(AdsConfigLoader::kConfigMember);
+    if (member == document.MemberEnd() || !member->value.IsObject())
+        throw std::runtime_error(std::string("no ") + AdsConfigLoader::kConfigMember + " object");
+    const rapidjson::Value& object = member->value;
+    AdsConfig config;
+    auto apps = object.FindMember("apps");
+    if (apps != object.MemberEnd() && !apps->value.IsNull())
+    {
+        if (!apps->value.IsArray())
+            throw std::runtime_error("apps is not a list");
+        for (const rapidjson::Value& app : apps->value.GetArray())
+            config.apps.push_back(ReadEntry(app));
+    }
+    auto maxApps = object.FindMember("maxApps");
+    if (maxApps != object.MemberEnd() && !maxApps->value.IsNull())
+    {
+        if (!maxApps->value.IsInt())
+            throw std::runtime_error("maxApps is not a 32-bit integer");
+        config.maxApps = maxApps->value.GetInt();
+    }
+    return config;
+}
+} // namespace
+
+void AdsConfigLoader::ParseConfig(const std::string* text)
+{
+    if (text == nullptr || text->empty())
+    {
+        LogConfigError("Ads configuration is empty");
+        return;
+    }
+    AdsConfig config;
+    try
+    {
+        config = ReadConfig(*text);
+    }
+    catch (const std::exception& failure)
+    {
+        LogConfigError(kParseErrorPrefix + std::string(failure.what()));
+        return;
+    }
+    m_Config = config;
+    const AdsAppEntry* entry = nullptr;
+    for (const AdsAppEntry& app : m_Config->apps)
+    {
+        if (app.key == m_AppKey)
+        {
+            entry = &app;
+            break;
+        }
+    }
+    if (entry == nullptr)
+    {
+        LogConfigError("Ads configuration has no entry for " + m_AppKey);
+        return;
+    }
+    AdsManager& ads = AdsManager::Instance();
+    ads.SetLoadedConfig(*m_Config);
+    ads.SetConfig(entry);
+    LogConfig("Ads configured for " + m_AppKey);
+    ads.RequestBanner();
+    ads.InitStats();
+}
+
+void AdsConfigLoader::DetectDeviceClass(const std::string& model)
+{
+    AdsManager& ads = AdsManager::Instance();
+    if (model.find(kTabletMarker) != std::string::npos)
+    {
+        ads.isPhone = false;
+        LogConfig("Ads: tablet");
+        return;
+    }
+    LogConfig("Ads: not a tablet, using the phone banner");
+    LogConfig("Ads: device model " + model);
+    ads.isPhone = true;
+}
+} // namespace Game::Platform
