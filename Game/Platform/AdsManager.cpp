@@ -10,7 +10,7 @@ namespace
 constexpr AdsKit::AdSize kPhoneBanner{300, 250};
 constexpr AdsKit::AdSize kTabletBanner{600, 400};
 
-std::unique_ptr<AdsManager> s_Instance;
+std::unique_ptr<AdsManager> s_AdsManager;
 
 void Log(const std::string& line)
 {
@@ -78,14 +78,14 @@ void AdPlayStats::Init(const AdsAppEntry* entry)
 
 AdsManager& AdsManager::Instance()
 {
-    if (s_Instance == nullptr)
-        s_Instance = std::make_unique<AdsManager>();
-    return *s_Instance;
+    if (s_AdsManager == nullptr)
+        s_AdsManager = std::make_unique<AdsManager>();
+    return *s_AdsManager;
 }
 
 void AdsManager::ResetStatics()
 {
-    s_Instance.reset();
+    s_AdsManager.reset();
 }
 
 void AdsManager::SetConfig(const AdsAppEntry* entry)
