@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct UIAlertAction
@@ -24,6 +25,8 @@ public:
     void addAction(UIAlertAction action);
     const std::string& title() const { return m_Title; }
     const std::string& message() const { return m_Message; }
+    void setTitle(std::string title) { m_Title = std::move(title); }
+    void setMessage(std::string message) { m_Message = std::move(message); }
     int preferredStyle() const { return m_Style; }
     const std::vector<UIAlertAction>& actions() const { return m_Actions; }
     bool isPresented() const { return m_Presented; }

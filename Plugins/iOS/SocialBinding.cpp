@@ -81,6 +81,11 @@ void SocialBinding::SetHooks(const SocialBindingHooks& hooks)
     s_Hooks.connected = hooks.connected != nullptr ? hooks.connected : product.connected;
 }
 
+const SocialBindingHooks& SocialBinding::Hooks()
+{
+    return s_Hooks;
+}
+
 void SocialBinding::SetLegalAddress(std::string address)
 {
     s_LegalAddress = std::move(address);
@@ -94,6 +99,11 @@ void SocialBinding::ResetForTests()
     m_LastPP.clear();
     m_LastAccept.clear();
     m_Page.reset();
+    m_AlertView.reset();
+    m_GameCenter.reset();
+    m_ClosedGameCenter.reset();
+    m_Store.reset();
+    m_ClosedStore.reset();
 }
 
 void SocialBinding::DisplayTermsOfServicePrivacyPolicy()

@@ -8,8 +8,12 @@
 #include <memory>
 #include <string>
 
+#include "Platform/GameKit/GKGameCenterViewController.h"
+#include "Platform/StoreKit/SKStoreProductViewController.h"
 #include "Platform/UIKit/UIViewController.h"
 #include "Platform/WebKit/WebView.h"
+
+class UIAlertController;
 
 class SocialWebViewController;
 
@@ -60,7 +64,16 @@ struct SocialBindingHooks
     bool (*connected)() = nullptr;
 };
 
-class SocialBinding : public SocialWebViewControllerDelegate
+// The publisher's store settings: its artist identifier (decimal text) and artist page,
+// and the store address of this app's page for rating.
+struct SocialStoreSettings
+{
+    std::string artistIdentifier = "284417353";
+    std::string artistPageAddress = "https://apps.apple.com/developer/id284417353";
+    std::string rateAddress = "https://apps.apple.com/app/id1000000000?action=write-review";
+};
+
+class SocialBinding : public SocialWebViewControllerDelegate, public GKGameCenterControllerDelegate, public SKStoreProductViewControllerDelegate
 {
 public:
     static constexpr int kTermsAlertTag = 33;
@@ -75,9 +88,16 @@ public:
     // The publisher's legal page (a setting).
     static constexpr const char* kDefaultLegalAddress = "https://legal.quillmark.example/legal/priv_tou.html";
 
+    static constexpr const char* kEpisodesObject = "EpisodesChecker";
+    static constexpr const char* kDismissedMethod = "DismissedViewController";
+    static constexpr const char* kDismissedArgument = "didDismiss";
+    static constexpr const char* kProductErrorMethod = "DismissedEpisodesWithError";
+    static constexpr const char* kLocaleMethod = "CurrentLocale";
+
     static SocialBinding& sharedIntegration();
     static void SetHooks(const SocialBindingHooks& hooks);
     static void SetLegalAddress(std::string address);
+    static void SetStoreSettings(SocialStoreSettings settings);
 
     void DisplayTermsOfServicePrivacyPolicy();
     void DisplayTermsOfServicePrivacyPolicy(const std::string& title, const std::string& message, const std::string& termsButton,
@@ -93,6 +113,30 @@ public:
 
     void closeWebView(SocialWebViewController* controller) override;
 
+    bool isGameCenterAvailable() const;
+    void DisplayLeaderboards();
+    void DisplayAchievements();
+    void gameCenterViewControllerDidFinish(GKGameCenterViewController* controller) override;
+    void DisplayLeaderboardsUnavailable();
+    void DisplayAchievementsUnavailable();
+    // The product is the leading integer of the text once its end lines are trimmed (0
+    // when it does not start with one).
+    void DisplayItunesProduct(const std::string& identifier);
+    static int32_t ProductNumberOf(const std::string& identifier);
+    void DisplayMoreQMGames();
+    void DisplayRateThisGame();
+    void productViewControllerDidFinish(SKStoreProductViewController* controller) override;
+    // One information alert, made on first use; a later one changes its texts.
+    void showAlertWithTitle(const std::string& title, const std::string& message);
+    void OpenNoInternetAlertView();
+    void OpenInAppWarning();
+    // Sends the device's country ("US" without one) to the title screen, then the episodes.
+    void GetLocale();
+
+    GKGameCenterViewController* ShownGameCenter() const { return m_GameCenter.get(); }
+    SKStoreProductViewController* ShownStore() const { return m_Store.get(); }
+    UIAlertController* InformationAlert() const { return m_AlertView.get(); }
+
     // The page shown, or null.
     SocialWebViewController* ShownPage() const { return m_Page.get(); }
     // Back to the first use's state (tests).
@@ -103,6 +147,8 @@ private:
                         const std::string& privacyButton, const std::string& acceptButton);
     void OpenPage(const char* anchor, bool local);
     void Present(const std::string& url);
+    bool PresentGameCenter(int64_t viewState);
+    static const SocialBindingHooks& Hooks();
 
     std::string m_LastHeader;
     std::string m_LastMsg;
@@ -110,4 +156,10 @@ private:
     std::string m_LastPP;
     std::string m_LastAccept;
     std::unique_ptr<SocialWebViewController> m_Page;
+    std::shared_ptr<UIAlertController> m_AlertView;
+    // A closed screen is kept until the next one: it is inside its own callback when it closes.
+    std::unique_ptr<GKGameCenterViewController> m_GameCenter;
+    std::unique_ptr<GKGameCenterViewController> m_ClosedGameCenter;
+    std::unique_ptr<SKStoreProductViewController> m_Store;
+    std::unique_ptr<SKStoreProductViewController> m_ClosedStore;
 };
