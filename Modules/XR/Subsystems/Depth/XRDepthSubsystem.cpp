@@ -1,6 +1,6 @@
 #include "Modules/XR/Subsystems/Depth/XRDepthSubsystem.h"
 
-#include "Modules/XR/XRFrameCallbacks.h"
+#include "Modules/XR/XRFrameJob.h"
 #include "Modules/XR/XRPluginInterfaces.h"
 #include "Modules/XR/XRScriptMirror.h"
 #include "Runtime/Concurrency/JobSystem.h"
@@ -8,19 +8,12 @@
 
 namespace
 {
+using DepthSteps = XRFrameJobSteps<XRDepthSubsystem, &XRDepthSubsystem::SchedulePointCloudJob, &XRDepthSubsystem::CollectPointCloud>;
+
 int32_t NoPointCloud(XRSubsystem*, void*, XRPointCloudAllocator) { return 1; }
 
 XRDepthInterface s_DepthInterface = {&XRRegisterLifecycleProvider, &XRDepthSubsystem::RegisterDepthProvider, &XRDepthSubsystem::SetNumberOfPoints,
                                      &XRDepthSubsystem::GetPointsBuffer, &XRDepthSubsystem::GetConfidenceBuffer};
-
-void ScheduleStep(const void* subsystem)
-{
-    static_cast<XRDepthSubsystem*>(const_cast<void*>(subsystem))->SchedulePointCloudJob();
-}
-void CollectStep(const void* subsystem)
-{
-    static_cast<XRDepthSubsystem*>(const_cast<void*>(subsystem))->CollectPointCloud();
-}
 
 int32_t CurrentFrame()
 {
@@ -51,9 +44,7 @@ XRDepthSubsystem::XRDepthSubsystem()
 
 XRDepthSubsystem::~XRDepthSubsystem()
 {
-    XRFrameCallbacks& callbacks = GetXRFrameCallbacks();
-    callbacks.beforeFrameUpdate.Unregister(&ScheduleStep, this);
-    callbacks.update.Unregister(&CollectStep, this);
+    DepthSteps::Unregister(this);
     DropJob();
 }
 
@@ -63,11 +54,7 @@ int32_t XRDepthSubsystem::Start()
         return 0;
     const int32_t status = StartBase();
     if (status == 0)
-    {
-        XRFrameCallbacks& callbacks = GetXRFrameCallbacks();
-        callbacks.beforeFrameUpdate.Register(&ScheduleStep, this);
-        callbacks.update.Register(&CollectStep, this);
-    }
+        DepthSteps::Register(this);
     return status;
 }
 
@@ -75,9 +62,7 @@ void XRDepthSubsystem::Stop()
 {
     if (!IsRunning())
         return;
-    XRFrameCallbacks& callbacks = GetXRFrameCallbacks();
-    callbacks.beforeFrameUpdate.Unregister(&ScheduleStep, this);
-    callbacks.update.Unregister(&CollectStep, this);
+    DepthSteps::Unregister(this);
     DropJob();
     StopBase();
 }
@@ -91,13 +76,7 @@ void XRDepthSubsystem::Shutdown()
 
 void XRDepthSubsystem::DropJob()
 {
-    if (!m_JobFence.IsEmpty())
-    {
-        m_JobFence.Sync();
-        m_JobFence.Clear();
-    }
-    delete m_Job;
-    m_Job = nullptr;
+    DropXRFrameJob(m_JobFence, m_Job);
 }
 
 int32_t XRDepthSubsystem::RegisterDepthProvider(XRSubsystem* subsystem, const XRDepthProvider* provider)

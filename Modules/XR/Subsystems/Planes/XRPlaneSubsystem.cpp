@@ -3,7 +3,7 @@
 #include <cmath>
 #include <map>
 
-#include "Modules/XR/XRFrameCallbacks.h"
+#include "Modules/XR/XRFrameJob.h"
 #include "Modules/XR/XRPluginInterfaces.h"
 #include "Modules/XR/XRScriptEventArguments.h"
 #include "Modules/XR/XRScriptMirror.h"
@@ -13,19 +13,12 @@
 
 namespace
 {
+using PlaneSteps = XRFrameJobSteps<XRPlaneSubsystem, &XRPlaneSubsystem::ScheduleUpdateJob, &XRPlaneSubsystem::MergeUpdate>;
+
 int32_t NoPlanes(XRSubsystem*, void*, XRPlaneUpdateContext*) { return 1; }
 
 XRPlaneInterface s_PlaneInterface = {&XRRegisterLifecycleProvider, &XRPlaneSubsystem::RegisterPlaneProvider, &XRPlaneSubsystem::AllocatePlanes,
                                      &XRPlaneSubsystem::AllocateBoundary};
-
-void SchedulePlaneStep(const void* subsystem)
-{
-    static_cast<XRPlaneSubsystem*>(const_cast<void*>(subsystem))->ScheduleUpdateJob();
-}
-void MergePlaneStep(const void* subsystem)
-{
-    static_cast<XRPlaneSubsystem*>(const_cast<void*>(subsystem))->MergeUpdate();
-}
 
 uint32_t PlaneMergeFrame()
 {
@@ -98,9 +91,7 @@ XRPlaneSubsystem::XRPlaneSubsystem()
 
 XRPlaneSubsystem::~XRPlaneSubsystem()
 {
-    XRFrameCallbacks& callbacks = GetXRFrameCallbacks();
-    callbacks.beforeFrameUpdate.Unregister(&SchedulePlaneStep, this);
-    callbacks.update.Unregister(&MergePlaneStep, this);
+    PlaneSteps::Unregister(this);
     DropJob();
     PlaneSubsystemNumbers().erase(m_Number);
 }
@@ -111,11 +102,7 @@ int32_t XRPlaneSubsystem::Start()
         return 0;
     const int32_t status = StartBase();
     if (status == 0)
-    {
-        XRFrameCallbacks& callbacks = GetXRFrameCallbacks();
-        callbacks.beforeFrameUpdate.Register(&SchedulePlaneStep, this);
-        callbacks.update.Register(&MergePlaneStep, this);
-    }
+        PlaneSteps::Register(this);
     return status;
 }
 
@@ -123,9 +110,7 @@ void XRPlaneSubsystem::Stop()
 {
     if (!IsRunning())
         return;
-    XRFrameCallbacks& callbacks = GetXRFrameCallbacks();
-    callbacks.beforeFrameUpdate.Unregister(&SchedulePlaneStep, this);
-    callbacks.update.Unregister(&MergePlaneStep, this);
+    PlaneSteps::Unregister(this);
     DropJob();
     StopBase();
 }
@@ -139,13 +124,7 @@ void XRPlaneSubsystem::Shutdown()
 
 void XRPlaneSubsystem::DropJob()
 {
-    if (!m_JobFence.IsEmpty())
-    {
-        m_JobFence.Sync();
-        m_JobFence.Clear();
-    }
-    delete m_Job;
-    m_Job = nullptr;
+    DropXRFrameJob(m_JobFence, m_Job);
 }
 
 int32_t XRPlaneSubsystem::RegisterPlaneProvider(XRSubsystem* subsystem, const XRPlaneProvider* provider)

@@ -2,7 +2,7 @@
 
 #include <unordered_set>
 
-#include "Modules/XR/XRFrameCallbacks.h"
+#include "Modules/XR/XRFrameJob.h"
 #include "Modules/XR/XRPluginInterfaces.h"
 #include "Modules/XR/XRScriptEventArguments.h"
 #include "Modules/XR/XRScriptMirror.h"
@@ -11,21 +11,14 @@
 
 namespace
 {
+using ReferencePointSteps = XRFrameJobSteps<XRReferencePointSubsystem, &XRReferencePointSubsystem::ScheduleUpdateJob, &XRReferencePointSubsystem::MergeUpdate>;
+
 int32_t NoReferencePoints(XRSubsystem*, void*, XRReferencePointRecords*) { return 1; }
 int32_t NoReferencePointAnswer(XRSubsystem*, void*, const void*, void*) { return 1; }
 const XRReferencePointProvider kDefaultReferencePointProvider = {nullptr, &NoReferencePoints, &NoReferencePointAnswer, &NoReferencePointAnswer};
 
 XRReferencePointInterface s_ReferencePointInterface = {&XRRegisterLifecycleProvider, &XRReferencePointSubsystem::RegisterReferencePointProvider,
                                                        &XRReferencePointSubsystem::AllocateReferencePoints};
-
-void ScheduleReferencePointStep(const void* subsystem)
-{
-    static_cast<XRReferencePointSubsystem*>(const_cast<void*>(subsystem))->ScheduleUpdateJob();
-}
-void MergeReferencePointStep(const void* subsystem)
-{
-    static_cast<XRReferencePointSubsystem*>(const_cast<void*>(subsystem))->MergeUpdate();
-}
 
 // A point counts as unchanged within these squared distances.
 constexpr float kReferencePointTolerance = 1e-12f;
@@ -69,9 +62,7 @@ XRReferencePointSubsystem::XRReferencePointSubsystem()
 
 XRReferencePointSubsystem::~XRReferencePointSubsystem()
 {
-    XRFrameCallbacks& callbacks = GetXRFrameCallbacks();
-    callbacks.beforeFrameUpdate.Unregister(&ScheduleReferencePointStep, this);
-    callbacks.update.Unregister(&MergeReferencePointStep, this);
+    ReferencePointSteps::Unregister(this);
     DropJob();
 }
 
@@ -81,11 +72,7 @@ int32_t XRReferencePointSubsystem::Start()
         return 0;
     const int32_t status = StartBase();
     if (status == 0)
-    {
-        XRFrameCallbacks& callbacks = GetXRFrameCallbacks();
-        callbacks.beforeFrameUpdate.Register(&ScheduleReferencePointStep, this);
-        callbacks.update.Register(&MergeReferencePointStep, this);
-    }
+        ReferencePointSteps::Register(this);
     return status;
 }
 
@@ -93,9 +80,7 @@ void XRReferencePointSubsystem::Stop()
 {
     if (!IsRunning())
         return;
-    XRFrameCallbacks& callbacks = GetXRFrameCallbacks();
-    callbacks.beforeFrameUpdate.Unregister(&ScheduleReferencePointStep, this);
-    callbacks.update.Unregister(&MergeReferencePointStep, this);
+    ReferencePointSteps::Unregister(this);
     DropJob();
     StopBase();
 }
@@ -108,13 +93,7 @@ void XRReferencePointSubsystem::Shutdown()
 
 void XRReferencePointSubsystem::DropJob()
 {
-    if (!m_JobFence.IsEmpty())
-    {
-        m_JobFence.Sync();
-        m_JobFence.Clear();
-    }
-    delete m_Job;
-    m_Job = nullptr;
+    DropXRFrameJob(m_JobFence, m_Job);
 }
 
 int32_t XRReferencePointSubsystem::RegisterReferencePointProvider(XRSubsystem* subsystem, const XRReferencePointProvider* provider)
