@@ -5,7 +5,7 @@
 #include <atomic>
 #include <vector>
 
-#include "Modules/XR/XRFrameCallbacks.h"
+#include "Modules/XR/TestXRFrameJobFixture.h"
 #include "Runtime/Concurrency/JobSystem.h"
 
 namespace
@@ -35,40 +35,18 @@ int32_t ProducePoints(XRSubsystem*, void* userData, XRPointCloudAllocator alloca
     return plugin.status;
 }
 
-int32_t LifecycleOk(XRSubsystem*, void*) { return 0; }
-void LifecycleNothing(XRSubsystem*, void*) {}
-
-class XRDepthSubsystemTest : public ::testing::TestWithParam<int>
+class XRDepthSubsystemTest : public TestXRFrameJobFixture<XRDepthSubsystemDescriptor, XRDepthSubsystem>
 {
 protected:
     void SetUp() override
     {
-        SetJobWorkerCountOverride(GetParam());
-        InitJobSystem();
-        descriptor.lifecycle.Start = &LifecycleOk;
-        descriptor.lifecycle.Stop = &LifecycleNothing;
-        descriptor.lifecycle.Shutdown = &LifecycleNothing;
-        subsystem.SetDescriptor(&descriptor);
+        StartJobs("depth");
         const XRDepthProvider provider = {&plugin, &ProducePoints};
         ASSERT_EQ(XRDepthSubsystem::RegisterDepthProvider(&subsystem, &provider), 0);
         ASSERT_EQ(subsystem.Start(), 0);
     }
-    void TearDown() override
-    {
-        subsystem.Shutdown();
-        ShutdownJobSystem();
-        CleanupJobSystem();
-        SetJobWorkerCountOverride(-1);
-    }
-    static void Frame()
-    {
-        XREarlyUpdate();
-        XRUpdate();
-    }
 
     PointCloudPlugin plugin;
-    XRDepthSubsystemDescriptor descriptor;
-    XRDepthSubsystem subsystem;
 };
 } // namespace
 

@@ -9,8 +9,7 @@
 
 #include <xxhash.h>
 
-#include "Modules/XR/RecordingXRScriptMirror.h"
-#include "Modules/XR/XRFrameCallbacks.h"
+#include "Modules/XR/TestXRFrameJobFixture.h"
 #include "Runtime/Concurrency/JobSystem.h"
 
 namespace
@@ -49,9 +48,6 @@ int32_t ReportPlanes(XRSubsystem*, void* userData, XRPlaneUpdateContext* context
     return plugin.status;
 }
 
-int32_t LifecycleOk(XRSubsystem*, void*) { return 0; }
-void LifecycleNothing(XRSubsystem*, void*) {}
-
 XRPlaneRecord Plane(uint64_t id, bool updated, float width = 2.0f, float height = 4.0f)
 {
     XRPlaneRecord record{};
@@ -63,47 +59,18 @@ XRPlaneRecord Plane(uint64_t id, bool updated, float width = 2.0f, float height 
     return record;
 }
 
-class XRPlaneSubsystemTest : public ::testing::TestWithParam<int>
+class XRPlaneSubsystemTest : public TestXRFrameJobFixture<XRPlaneSubsystemDescriptor, XRPlaneSubsystem>
 {
 protected:
     void SetUp() override
     {
-        SetJobWorkerCountOverride(GetParam());
-        InitJobSystem();
-        SetXRScriptMirror(&mirror);
-        descriptor.id = "planes";
-        descriptor.lifecycle.Start = &LifecycleOk;
-        descriptor.lifecycle.Stop = &LifecycleNothing;
-        descriptor.lifecycle.Shutdown = &LifecycleNothing;
-        subsystem.SetDescriptor(&descriptor);
+        StartJobs("planes");
         const XRPlaneProvider provider = {&plugin, &ReportPlanes};
         ASSERT_EQ(XRPlaneSubsystem::RegisterPlaneProvider(&subsystem, &provider), 0);
         ASSERT_EQ(subsystem.Start(), 0);
     }
-    void TearDown() override
-    {
-        subsystem.Shutdown();
-        SetXRScriptMirror(nullptr);
-        ShutdownJobSystem();
-        CleanupJobSystem();
-        SetJobWorkerCountOverride(-1);
-    }
-    static void Frame()
-    {
-        XREarlyUpdate();
-        XRUpdate();
-    }
-    std::vector<std::string> TakeEvents()
-    {
-        std::vector<std::string> events;
-        events.swap(mirror.calls);
-        return events;
-    }
 
     PlanePlugin plugin;
-    RecordingXRScriptMirror mirror;
-    XRPlaneSubsystemDescriptor descriptor;
-    XRPlaneSubsystem subsystem;
 };
 } // namespace
 

@@ -5,8 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "Modules/XR/RecordingXRScriptMirror.h"
-#include "Modules/XR/XRFrameCallbacks.h"
+#include "Modules/XR/TestXRFrameJobFixture.h"
 #include "Runtime/Concurrency/JobSystem.h"
 
 namespace
@@ -26,55 +25,24 @@ int32_t ReportPoints(XRSubsystem*, void* userData, XRReferencePointRecords* reco
     return plugin.status;
 }
 int32_t Answer(XRSubsystem*, void*, const void*, void*) { return 0; }
-int32_t LifecycleOk(XRSubsystem*, void*) { return 0; }
-void LifecycleNothing(XRSubsystem*, void*) {}
 
 XRReferencePointRecord Point(uint64_t id, float x, int32_t state)
 {
     return XRReferencePointRecord{TrackableId{id, 0}, XRPose{{x, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f, 1.0f}}, state};
 }
 
-class XRReferencePointSubsystemTest : public ::testing::TestWithParam<int>
+class XRReferencePointSubsystemTest : public TestXRFrameJobFixture<XRReferencePointSubsystemDescriptor, XRReferencePointSubsystem>
 {
 protected:
     void SetUp() override
     {
-        SetJobWorkerCountOverride(GetParam());
-        InitJobSystem();
-        SetXRScriptMirror(&mirror);
-        descriptor.id = "anchors";
-        descriptor.lifecycle.Start = &LifecycleOk;
-        descriptor.lifecycle.Stop = &LifecycleNothing;
-        descriptor.lifecycle.Shutdown = &LifecycleNothing;
-        subsystem.SetDescriptor(&descriptor);
+        StartJobs("anchors");
         const XRReferencePointProvider provider = {&plugin, &ReportPoints, &Answer, &Answer};
         ASSERT_EQ(XRReferencePointSubsystem::RegisterReferencePointProvider(&subsystem, &provider), 0);
         ASSERT_EQ(subsystem.Start(), 0);
     }
-    void TearDown() override
-    {
-        subsystem.Shutdown();
-        SetXRScriptMirror(nullptr);
-        ShutdownJobSystem();
-        CleanupJobSystem();
-        SetJobWorkerCountOverride(-1);
-    }
-    static void Frame()
-    {
-        XREarlyUpdate();
-        XRUpdate();
-    }
-    std::vector<std::string> TakeEvents()
-    {
-        std::vector<std::string> events;
-        events.swap(mirror.calls);
-        return events;
-    }
 
     PointPlugin plugin;
-    RecordingXRScriptMirror mirror;
-    XRReferencePointSubsystemDescriptor descriptor;
-    XRReferencePointSubsystem subsystem;
 };
 } // namespace
 
