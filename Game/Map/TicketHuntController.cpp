@@ -38,9 +38,20 @@ void TicketHuntController::OnDestroy()
 }
 } // namespace Game::Map
 
+namespace
+{
+void TraverseTicketHunt(ScriptRuntime::Object* object, ScriptRuntime::ReferenceVisitor& visitor)
+{
+    static_cast<Game::Map::TicketHuntController*>(object)->m_HuntStarted.VisitReferences(visitor);
+}
+} // namespace
+
 NUVRO_SCRIPT_CLASS(Game::Map::TicketHuntController, NuvroEngine::NovaBehaviour, "Game.Map.dll", "Game.Map", "TicketHuntController")
 {
+    c.Traverse(&TraverseTicketHunt);
     c.Field("IsRunning", &Game::Map::TicketHuntController::IsRunning);
     c.Method("Awake", &Game::Map::TicketHuntController::Awake);
     c.Method("OnDestroy", &Game::Map::TicketHuntController::OnDestroy);
+    c.Method("add_HuntStarted", &Game::Map::TicketHuntController::add_HuntStarted);
+    c.Method("remove_HuntStarted", &Game::Map::TicketHuntController::remove_HuntStarted);
 }

@@ -3,6 +3,7 @@
 // their conversations and their stops to it. Current is the scene's hunt controller
 // (none without one); IsHuntRunning answers whether there is one and it runs.
 
+#include "Game/Map/MapEvent.h"
 #include "ScriptApi/CoreModule/NovaBehaviour.h"
 
 namespace Game::Map
@@ -14,11 +15,17 @@ public:
     static bool IsHuntRunning();
     static void ResetStatics();
 
+    using Handler = MapEvent<>::Handler;
+
     bool get_IsRunning() const { return IsRunning; }
+
+    void add_HuntStarted(const Handler& handler) { m_HuntStarted.Add(handler); }
+    void remove_HuntStarted(const Handler& handler) { m_HuntStarted.Remove(handler); }
 
     void Awake();
     void OnDestroy();
 
     bool IsRunning = false;
+    MapEvent<> m_HuntStarted;
 };
 } // namespace Game::Map
