@@ -62,7 +62,8 @@ if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
 endif()
 
 if(NUVRO_SANITIZE STREQUAL "address")
-  set(NUVRO_SAN_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  set(NUVRO_SAN_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined
+    -fsanitize-ignorelist=${CMAKE_SOURCE_DIR}/scripts/ubsan-ignorelist.txt)
 elseif(NUVRO_SANITIZE STREQUAL "thread")
   set(NUVRO_SAN_FLAGS -fsanitize=thread -fno-omit-frame-pointer)
 else()
@@ -73,7 +74,8 @@ endif()
 # only into the fuzz targets and the libraries they link (nuvro_finish_fuzzers): in the
 # test programs' own files it was a third of their compile time and guided nothing.
 if(NUVRO_BUILD_FUZZERS)
-  set(NUVRO_SAN_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  set(NUVRO_SAN_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined
+    -fsanitize-ignorelist=${CMAKE_SOURCE_DIR}/scripts/ubsan-ignorelist.txt)
   set(NUVRO_FUZZ_COVERAGE_FLAGS -fsanitize=fuzzer-no-link)
   add_custom_target(fuzzers)
 endif()

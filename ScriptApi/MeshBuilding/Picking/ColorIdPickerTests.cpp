@@ -172,7 +172,9 @@ TEST_F(MeshBuildingColorIdPickTest, VertexPickObjectsNumberGroupsFromTwoUpToTheB
     EXPECT_EQ(0, hit->item2) << "the second mesh's first group follows the first mesh's";
 
     Ref<Script::Mesh> occluder = (*objects.Get())[0]->GetComponent<Script::MeshFilter>()->sharedMesh();
-    for (const Color32& color : *occluder->colors32().Get())
+    // The mesh hands out a new array on every call: keep it alive through the loop.
+    const auto occluderColors = occluder->colors32();
+    for (const Color32& color : *occluderColors.Get())
         EXPECT_TRUE(Same(Color32{0, 0, 0, 255}, color));
     EXPECT_EQ(12, occluder->triangles()->Length());
     EXPECT_EQ(EditableMeshMaterials::vertexIdMaterial().Get(), m_MaterialOf[(*objects.Get())[1]->GetComponent<Script::MeshRenderer>().Get()]);

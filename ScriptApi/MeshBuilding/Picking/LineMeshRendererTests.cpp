@@ -110,7 +110,8 @@ TEST_F(MeshBuildingLineRendererTest, SegmentsTakeTheColoursInTurn)
 TEST_F(MeshBuildingLineRendererTest, ClearReturnsTheMeshesForTheNextLines)
 {
     m_Renderer->AddLines(Points(2), Colors({m_Red}));
-    Script::Mesh* used = (*m_Renderer->kept().Get())[0].Get();
+    // Held, so that the mesh can still be asked whether it was destroyed after disabling.
+    const Ref<Script::Mesh> used = (*m_Renderer->kept().Get())[0];
     m_Renderer->Clear();
     EXPECT_EQ(0, m_Renderer->kept()->Count());
     m_Renderer->DrawMeshes();
@@ -119,14 +120,14 @@ TEST_F(MeshBuildingLineRendererTest, ClearReturnsTheMeshesForTheNextLines)
     // The first lines took the mesh made on enabling; after the clear it is the pooled one.
     m_Renderer->AddLines(Points(2), Colors({m_Red}));
     m_Renderer->AddLines(Points(2), Colors({m_Red}));
-    EXPECT_EQ(used, (*m_Renderer->kept().Get())[0].Get()) << "the cleared mesh is reused";
-    EXPECT_NE(used, (*m_Renderer->kept().Get())[1].Get());
-    EXPECT_TRUE(Script::Object::op_Inequality(used, nullptr));
+    EXPECT_EQ(used.Get(), (*m_Renderer->kept().Get())[0].Get()) << "the cleared mesh is reused";
+    EXPECT_NE(used.Get(), (*m_Renderer->kept().Get())[1].Get());
+    EXPECT_TRUE(Script::Object::op_Inequality(used.Get(), nullptr));
 
     // Disabling destroys the pooled meshes; AddLines on a renderer without a pool makes one.
     m_Renderer->Clear();
     m_Renderer->OnDisable();
-    EXPECT_TRUE(Script::Object::op_Equality(used, nullptr));
+    EXPECT_TRUE(Script::Object::op_Equality(used.Get(), nullptr));
     m_Renderer->pool = nullptr;
     m_Renderer->AddLines(Points(2), Colors({m_Red}));
     EXPECT_EQ(4, m_Renderer->pool->desiredSize);
