@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Game/Abilities/AbilityBar.h"
+#include "Game/Abilities/TestMadeObjects.h"
 #include "Game/Core/Services/ObjectPool.h"
 #include "Game/Toolkits/Tween/TweenHost.h"
 #include "PlatformBindings/Core/MathBindings.h"
@@ -80,13 +81,10 @@ protected:
         Tweening::TweenHost::Reset();
         AbilityBar::InstallServices({});
         NuvroEngine::Object::DestroyImmediate(m_Ability.Get(), true);
-        for (const auto& made : m_Made)
-            if (NuvroEngine::Object::op_Implicit(made.Get()))
-                NuvroEngine::Object::DestroyImmediate(made.Get());
+        m_Made.DestroyAll();
         if (Ref<Game::Core::ObjectPool> pool = Game::Core::ObjectPool::Instance(); pool != nullptr)
             NuvroEngine::Object::DestroyImmediate(pool->gameObject().Get());
         Game::Core::ObjectPool::ResetStatics();
-        m_Made.clear();
         m_Slot = nullptr;
         m_Events = nullptr;
         m_Ability = nullptr;
@@ -95,12 +93,7 @@ protected:
     }
     Ref<NuvroEngine::GameObject> Made(const char* name, const Ref<NuvroEngine::GameObject>& parent = nullptr)
     {
-        Ref<NuvroEngine::GameObject> made = ScriptRuntime::New<NuvroEngine::GameObject>(System::String::New(name));
-        if (parent != nullptr)
-            made->transform()->SetParent(parent->transform(), false);
-        else
-            m_Made.push_back(made);
-        return made;
+        return m_Made.Make(name, parent);
     }
     void StepFor(double seconds)
     {
@@ -112,7 +105,7 @@ protected:
     Ref<SlotEvents> m_Events;
     Ref<AbilityDefinition> m_Ability;
     Ref<ScriptRuntime::Object> m_Owner;
-    std::vector<Ref<NuvroEngine::GameObject>> m_Made;
+    Game::Abilities::TestMadeObjects m_Made;
 };
 
 TEST_F(AbilityBarTest, TheSlotIsReadyWhileTheMeterHasReachedItsPositionAndItMayBeUsed)

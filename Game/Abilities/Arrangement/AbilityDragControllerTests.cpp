@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Game/Abilities/TestMadeObjects.h"
 #include "Game/Battle/Tuning/TestBattleTuning.h"
 #include "Game/Core/Localization/TestLocalizationHost.h"
 #include "Game/Core/Services/ObjectPool.h"
@@ -107,10 +108,7 @@ protected:
         m_Screen = nullptr;
         m_Figure = nullptr;
         m_Abilities.clear();
-        for (GameObjectRef& made : m_Made)
-            if (NuvroEngine::Object::op_Implicit(made.Get()))
-                NuvroEngine::Object::DestroyImmediate(made.Get());
-        m_Made.clear();
+        m_Made.DestroyAll();
         Game::Collection::LoadoutHubScreen::ResetStatics();
         if (Game::Core::ObjectPool::Instance() != nullptr)
             NuvroEngine::Object::DestroyImmediate(Game::Core::ObjectPool::Instance()->gameObject().Get());
@@ -130,11 +128,7 @@ protected:
     }
     GameObjectRef Made(const char* name, const GameObjectRef& parent = nullptr, Vector3 localPosition = Vector3{})
     {
-        GameObjectRef made = ScriptRuntime::New<NuvroEngine::GameObject>(System::String::New(name));
-        if (parent != nullptr)
-            made->transform()->SetParent(parent->transform(), false);
-        else
-            m_Made.push_back(made);
+        GameObjectRef made = m_Made.Make(name, parent);
         made->transform()->set_localPosition(localPosition);
         return made;
     }
@@ -264,7 +258,7 @@ protected:
     Ref<RichText::RecordingRichText> m_Price;
     GameObjectRef m_Row;
     GameObjectRef m_SlotRow;
-    std::vector<GameObjectRef> m_Made;
+    Game::Abilities::TestMadeObjects m_Made;
 };
 
 TEST_F(AbilityDragControllerTest, TheRowShowsTheFiguresOwnedAbilitiesAndLocksThePlacesItLacks)

@@ -11,6 +11,7 @@
 #include "Game/Abilities/Arrangement/AbilityCardHook.h"
 #include "Game/Abilities/Arrangement/AbilityDropSlot.h"
 #include "Game/Abilities/Arrangement/ArrangementAbilityCard.h"
+#include "Game/Abilities/TestMadeObjects.h"
 #include "Game/Battle/Tuning/TestBattleTuning.h"
 #include "Game/Core/Localization/TestLocalizationHost.h"
 #include "Game/Figures/TestFigures.h"
@@ -61,22 +62,14 @@ protected:
     }
     void TearDown() override
     {
-        for (Ref<NuvroEngine::GameObject>& made : m_Made)
-            if (NuvroEngine::Object::op_Implicit(made.Get()))
-                NuvroEngine::Object::DestroyImmediate(made.Get());
-        m_Made.clear();
+        m_Made.DestroyAll();
         m_Owner = nullptr;
         m_Figures.Clear();
         ScriptLoopTest::TearDown();
     }
     Ref<NuvroEngine::GameObject> Made(const char* name, const Ref<NuvroEngine::GameObject>& parent = nullptr)
     {
-        Ref<NuvroEngine::GameObject> made = ScriptRuntime::New<NuvroEngine::GameObject>(System::String::New(name));
-        if (parent != nullptr)
-            made->transform()->SetParent(parent->transform(), false);
-        else
-            m_Made.push_back(made);
-        return made;
+        return m_Made.Make(name, parent);
     }
     Ref<Sprite2DToolkit::SpriteComponent> Sprite(const char* name, const Ref<NuvroEngine::GameObject>& parent)
     {
@@ -149,7 +142,7 @@ protected:
     Game::Figures::TestFigures m_Figures;
     Sprite2D::SpriteCollection m_Collection{"Cards", {"cards"}};
     Ref<Game::Figures::FigureStats> m_Owner;
-    std::vector<Ref<NuvroEngine::GameObject>> m_Made;
+    Game::Abilities::TestMadeObjects m_Made;
     int32_t m_NextId = 0;
 };
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Game/Abilities/TestMadeObjects.h"
 #include "Game/Battle/Formulas/BattleFormulas.h"
 #include "Game/Core/Localization/TestLocalizationHost.h"
 #include "Game/Figures/TestFigures.h"
@@ -66,21 +67,13 @@ protected:
     }
     void TearDown() override
     {
-        for (Ref<NuvroEngine::GameObject>& made : m_Made)
-            if (NuvroEngine::Object::op_Implicit(made.Get()))
-                NuvroEngine::Object::DestroyImmediate(made.Get());
-        m_Made.clear();
+        m_Made.DestroyAll();
         m_Figures.Clear();
         ScriptLoopTest::TearDown();
     }
     Ref<NuvroEngine::GameObject> Made(const char* name, const Ref<NuvroEngine::GameObject>& parent = nullptr)
     {
-        Ref<NuvroEngine::GameObject> made = ScriptRuntime::New<NuvroEngine::GameObject>(System::String::New(name));
-        if (parent != nullptr)
-            made->transform()->SetParent(parent->transform(), false);
-        else
-            m_Made.push_back(made);
-        return made;
+        return m_Made.Make(name, parent);
     }
     Ref<Sprite2DToolkit::SpriteComponent> Sprite(const Ref<NuvroEngine::GameObject>& object, const char* name)
     {
@@ -98,7 +91,7 @@ protected:
     Game::Core::TestLocalizationHost m_Texts;
     Game::Figures::TestFigures m_Figures;
     Sprite2D::SpriteCollection m_Collection{"Cards", {"cards"}};
-    std::vector<Ref<NuvroEngine::GameObject>> m_Made;
+    Game::Abilities::TestMadeObjects m_Made;
 };
 
 TEST_F(SmallWidgetsTest, ADisabledButtonIsSwitchedOffAndHalfSeeThroughAndWithoutOneTheLookGoes)
