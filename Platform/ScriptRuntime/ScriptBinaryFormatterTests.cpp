@@ -223,6 +223,33 @@ TEST_F(BinaryFormatterTest, ReadsForwardReferencesRunsOfNullsAndSharedLayouts)
               ReadError(stream.Bytes(), LibraryMatch::kNameAndLibrary));
 }
 
+TEST_F(BinaryFormatterTest, AnyNonZeroBooleanByteReadsAsTrue)
+{
+    // An object[] of three: a boxed boolean stored as 2, a bool[] of 0, 5 and 1, and a
+    // node whose flag is stored as 0x80. Each reads back as a boolean holding 0 or 1.
+    StreamLayout stream;
+    stream.Header(1).Library(20, kTestLibrary);
+    stream.Byte(Format::kArraySingleObject).Int32(1).Int32(3);
+    stream.Byte(Format::kMemberPrimitiveTyped).Byte(1).Byte(2);
+    stream.Byte(Format::kArraySinglePrimitive).Int32(2).Int32(3).Byte(1).Byte(0).Byte(5).Byte(1);
+    stream.Byte(Format::kClassWithMembersAndTypes).Int32(3).Text(kNodeStreamName).Int32(1).Text("m_Flag").Byte(Format::kMemberPrimitive).Byte(1).Int32(20).Byte(0x80);
+    stream.End();
+
+    BinaryFormatter formatter(m_Classes, LibraryMatch::kNameAlone);
+    Ref<Array<Ref<Object>>> read = StaticRefCast<Array<Ref<Object>>>(formatter.Deserialize(stream.Bytes()));
+    ASSERT_EQ(3, read->Length());
+    auto byteOf = [](const void* flag) { return *static_cast<const uint8_t*>(flag); };
+    ASSERT_EQ(ClassOf<bool>(), GetObjectClass((*read)[0].Get()));
+    EXPECT_EQ(1, byteOf(Unbox((*read)[0].Get())));
+    ASSERT_EQ(GetArrayClass(ClassOf<bool>(), 1), GetObjectClass((*read)[1].Get()));
+    const auto* flags = static_cast<Array<bool>*>((*read)[1].Get());
+    EXPECT_EQ(0, byteOf(&(*flags)[0]));
+    EXPECT_EQ(1, byteOf(&(*flags)[1]));
+    EXPECT_EQ(1, byteOf(&(*flags)[2]));
+    ASSERT_EQ(ClassOf<SavedNode>(), GetObjectClass((*read)[2].Get()));
+    EXPECT_EQ(1, byteOf(&static_cast<SavedNode*>((*read)[2].Get())->m_Flag));
+}
+
 namespace
 {
 // A pair that, while it is written, writes its nodes as a graph of their own.

@@ -285,6 +285,14 @@ private:
         return *listed;
     }
 
+    // A boolean is stored as one byte; any byte but 0 reads as true, so the field it lands
+    // in only ever holds 0 or 1.
+    uint64_t PrimitiveBits(SerializedPrimitive kind)
+    {
+        const uint64_t bits = m_In.Bits(SerializedPrimitiveSize(kind));
+        return kind == SerializedPrimitive::kBoolean ? uint64_t(bits != 0) : bits;
+    }
+
     static SerializedPrimitive PrimitiveKind(uint8_t code)
     {
         const auto kind = static_cast<SerializedPrimitive>(code);
@@ -404,7 +412,7 @@ private:
             if (layout.kinds[i] == kMemberPrimitive)
             {
                 m_Values[first + i].primitive = layout.primitives[i];
-                m_Values[first + i].bits = m_In.Bits(SerializedPrimitiveSize(layout.primitives[i]));
+                m_Values[first + i].bits = PrimitiveBits(layout.primitives[i]);
             }
             else
             {
@@ -524,7 +532,7 @@ private:
                 return value;
             case kMemberPrimitiveTyped:
                 value.primitive = PrimitiveKind(m_In.Byte());
-                value.bits = m_In.Bits(SerializedPrimitiveSize(value.primitive));
+                value.bits = PrimitiveBits(value.primitive);
                 return value;
             default:
                 if (!IsObjectRecord(type))
@@ -597,6 +605,12 @@ private:
         {
             if (object.length != 0)
                 std::memcpy(array->Data(), object.bytes, size_t(object.length) * SerializedPrimitiveSize(object.elementPrimitive));
+            if (object.elementPrimitive == SerializedPrimitive::kBoolean)
+            {
+                auto* flags = static_cast<uint8_t*>(array->Data());
+                for (size_t i = 0; i < size_t(object.length); ++i)
+                    flags[i] = flags[i] != 0 ? 1 : 0;
+            }
             return;
         }
         auto* slots = static_cast<Object**>(array->Data());
