@@ -110,12 +110,9 @@ void AvatarPicker::OnEnable()
     if (introEvents != nullptr)
         introEvents->add_SoundEvent(Game::Core::AnimatorHelper::SoundEventHandler(this, &AvatarPicker::OnAnimationEvent));
     idleCountdown = NuvroEngine::Random::Range(IdleInterval.x, IdleInterval.y);
-    // One voice host for the picker's life: enabling it again reuses it.
-    if (voiceHost == nullptr || !NuvroEngine::Object::op_Implicit(voiceHost.Get()))
-    {
-        voiceHost = ScriptRuntime::New<NuvroEngine::GameObject>(System::String::New(kVoiceHostName));
-        voiceSource = voiceHost->AddComponent<NuvroEngine::AudioSource>();
-    }
+    // Each enable makes its own voice host; the disable that follows releases it.
+    voiceHost = ScriptRuntime::New<NuvroEngine::GameObject>(System::String::New(kVoiceHostName));
+    voiceSource = voiceHost->AddComponent<NuvroEngine::AudioSource>();
     LayOutForLanguage();
 }
 
@@ -151,6 +148,10 @@ void AvatarPicker::OnDisable()
     }
     if (introEvents != nullptr)
         introEvents->remove_SoundEvent(Game::Core::AnimatorHelper::SoundEventHandler(this, &AvatarPicker::OnAnimationEvent));
+    if (voiceHost != nullptr && NuvroEngine::Object::op_Implicit(voiceHost.Get()))
+        NuvroEngine::Object::Destroy(voiceHost.Get());
+    voiceHost = nullptr;
+    voiceSource = nullptr;
 }
 
 void AvatarPicker::OnAnimationEvent(Ref<NuvroEngine::AnimationEvent> animationEvent)

@@ -374,7 +374,7 @@ TEST_F(AvatarPickerTest, TheLongTextLanguagesGiveTheSecondObjectAHeightOf40AndKe
     }
 }
 
-TEST_F(AvatarPickerTest, ADisabledPickerHearsNoTapsAndKeepsItsOneVoiceHost)
+TEST_F(AvatarPickerTest, ADisabledPickerHearsNoTapsAndReleasesItsVoiceHost)
 {
     Ref<AvatarPicker> picker = MakePicker();
     RaiseIntroEvent(picker, AvatarPicker::kIntroMarker);
@@ -382,13 +382,18 @@ TEST_F(AvatarPickerTest, ADisabledPickerHearsNoTapsAndKeepsItsOneVoiceHost)
     ASSERT_NE(nullptr, host.Get());
     EXPECT_EQ(AvatarPicker::kVoiceHostName, System::String::Utf8Of(host->name()));
     m_Root->SetActive(false);
+    EXPECT_EQ(nullptr, picker->voiceHost.Get());
+    EXPECT_EQ(nullptr, picker->voiceSource.Get());
+    m_Loop.Frame(kFrame);
+    EXPECT_FALSE(NuvroEngine::Object::op_Implicit(host.Get())) << "the disable released the voice host";
     (*picker->optionButtons)[1]->Item().SetEnabled(true);
     Tap((*picker->optionButtons)[1]);
     EXPECT_EQ(0, picker->selected) << "no handler left on the option";
     RaiseIntroEvent(picker, AvatarPicker::kIntroMarker);
 
     m_Root->SetActive(true);
-    EXPECT_EQ(host.Get(), picker->voiceHost.Get()) << "enabling again makes no second voice host";
+    ASSERT_NE(nullptr, picker->voiceHost.Get()) << "enabling again makes a voice host of its own";
+    EXPECT_NE(host.Get(), picker->voiceHost.Get());
     EXPECT_TRUE(Locked((*picker->optionButtons)[1])) << "locked again until the intro's marker";
     RaiseIntroEvent(picker, AvatarPicker::kIntroMarker);
     Tap((*picker->optionButtons)[1]);
