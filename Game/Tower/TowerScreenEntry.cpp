@@ -8,6 +8,8 @@ namespace Game::Tower
 namespace
 {
 ScriptRuntime::RunObject<TowerLocation> s_TowerEntryLocation;
+ScriptRuntime::RunObject<TowerDefinition> s_PendingTower;
+bool s_SkipCompletionRecord = false;
 bool s_TowerEntryFlag = false;
 bool s_TowerScreenBattle = false;
 uint64_t s_TowerEntryGeneration = 0;
@@ -18,6 +20,7 @@ void ForgetFlagsOfAnotherRun()
     {
         s_TowerEntryFlag = false;
         s_TowerScreenBattle = false;
+        s_SkipCompletionRecord = false;
         s_TowerEntryGeneration = ScriptRuntime::RuntimeGeneration();
     }
 }
@@ -64,9 +67,36 @@ void TowerScreen::SetTowerBattle(bool running)
     s_TowerScreenBattle = running;
 }
 
+ScriptRuntime::Ref<TowerDefinition> TowerScreen::PendingTower()
+{
+    return ScriptRuntime::Ref<TowerDefinition>(s_PendingTower.Get());
+}
+
+void TowerScreen::SetPendingTower(ScriptRuntime::Ref<TowerDefinition> tower)
+{
+    if (tower != nullptr)
+        s_PendingTower.Set(std::move(tower));
+    else
+        s_PendingTower.Clear();
+}
+
+bool TowerScreen::SkipCompletionRecord()
+{
+    ForgetFlagsOfAnotherRun();
+    return s_SkipCompletionRecord;
+}
+
+void TowerScreen::SetSkipCompletionRecord(bool skip)
+{
+    ForgetFlagsOfAnotherRun();
+    s_SkipCompletionRecord = skip;
+}
+
 void TowerScreen::ResetStatics()
 {
     s_TowerEntryLocation.Clear();
+    s_PendingTower.Clear();
+    s_SkipCompletionRecord = false;
     s_TowerEntryFlag = false;
     s_TowerScreenBattle = false;
     s_TowerEntryGeneration = ScriptRuntime::RuntimeGeneration();

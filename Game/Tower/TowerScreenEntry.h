@@ -1,10 +1,12 @@
 #pragma once
-// How the map enters the tower screen: the location marker the screen opens at (its two
+// How the game enters the tower screen: the location marker the screen opens at (its two
 // numbers are the screen's), whether the entry came through the map's own tower path,
-// and the tower scene's name. The statics belong to one run of the script runtime.
+// the tower the next start of the screen shows and whether finishing it is recorded, and
+// the tower scene's name. The statics belong to one run of the script runtime.
 
 #include <cstdint>
 
+#include "Game/Tower/TowerDefinition.h"
 #include "ScriptApi/CoreModule/NovaBehaviour.h"
 
 namespace Game::Tower
@@ -33,6 +35,14 @@ public:
     static bool IsTowerBattle();
     static void SetTowerBattle(bool running);
     static void ResetBattleState() { SetTowerBattle(false); }
+    // The tower the next start of the tower screen lays out; none at first. The openers
+    // set it and the screen never clears it.
+    static ScriptRuntime::Ref<TowerDefinition> PendingTower();
+    static void SetPendingTower(ScriptRuntime::Ref<TowerDefinition> tower);
+    // When set, finishing the tower reports no mission progress and records no
+    // completion; the openers set it and the screen clears it whenever it leaves.
+    static bool SkipCompletionRecord();
+    static void SetSkipCompletionRecord(bool skip);
     static void ResetStatics();
 };
 } // namespace Game::Tower
