@@ -294,6 +294,8 @@ TEST_F(CoreSettingsTest, TheBattleCodesNamesReadTheFieldsTheAliasTableNamesWithT
         {"showTouchTrails", settings.showTouchTrails() ? 1.0f : 0.0f, 0.0f},
         {"MaxPawnValue", static_cast<float>(settings.MaxPawnValue()), 1500.0f},
         {"DropSettings", settings.DropSettings() != nullptr && settings.DropSettings()->weights->Count() == 0 ? 1.0f : 0.0f, 1.0f},
+        {"PlayersPerRoom", static_cast<float>(settings.get_PlayersPerRoom()), 2.0f},
+        {"HeartbeatInterval", settings.get_HeartbeatInterval(), 3.0f},
     };
     EXPECT_EQ(GameSettings::kSettingAliasCount, static_cast<int32_t>(sizeof(cases) / sizeof(cases[0])));
     for (const auto& c : cases)

@@ -43,6 +43,8 @@ const SettingAlias GameSettings::kSettingAliases[] = {
     {"showTouchTrails", "TouchEffectsEnabled"},
     {"MaxPawnValue", "MaxPawnCurrency"},
     {"DropSettings", "DropBlock"},
+    {"PlayersPerRoom", "OnlineCompatibilityNumber"},
+    {"HeartbeatInterval", "OnlineTimeoutSeconds"},
 };
 const int32_t GameSettings::kSettingAliasCount = static_cast<int32_t>(sizeof(kSettingAliases) / sizeof(kSettingAliases[0]));
 

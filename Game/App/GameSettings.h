@@ -70,6 +70,9 @@ public:
     bool showTouchTrails() const { return m_TouchEffectsEnabled; }
     int32_t MaxPawnValue() const { return m_MaxPawnCurrency; }
     const ScriptRuntime::Ref<Battle::DropSettings>& DropSettings() const { return m_DropBlock; }
+    // The online layer's names: the players a room holds and the heartbeat's interval.
+    int32_t get_PlayersPerRoom() const { return m_OnlineCompatibilityNumber; }
+    float get_HeartbeatInterval() const { return m_OnlineTimeoutSeconds; }
     ScriptRuntime::Ref<System::String> GetClassPhrase(int32_t figureClass) { return RandomClassPhraseText(figureClass); }
     // A random sound name of the class (0 to 5); "" for other classes and for a class
     // without sounds.

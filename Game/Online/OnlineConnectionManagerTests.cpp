@@ -217,6 +217,7 @@ TEST_F(OnlineConnectionManagerTest, TheClocksRunOnAcrossTheServerClocksWrap)
     OnlineConnectionManager& manager = room.first.manager;
     room.net.SetServerClock(0xFFFFFF00u);
     manager.LateUpdate();
+    EXPECT_EQ(static_cast<int32_t>(0xFFFFFF00u), manager.LastFrameServerTime());
     manager.BattleStartTime = static_cast<int32_t>(0xFFFFFE00u);
     room.net.localMilliseconds += 0x150;
     EXPECT_EQ(0x150, manager.get_ServerDeltaMs());

@@ -195,7 +195,45 @@ TEST_F(OnlineMatchmakingTest, APrivateRoomIsNeverFoundByASkillSearch)
     const Realtime::Room& privateRoom = *m_Room->second.client->CurrentRoom();
     EXPECT_FALSE(privateRoom.visible);
     EXPECT_EQ(1u, privateRoom.properties.Count());
+    EXPECT_EQ(2, privateRoom.maxPlayers);
     SearchIntoOwnRoom();
     EXPECT_NE("friends", m_Room->first.client->CurrentRoom()->name);
+
+    // The room's second seat is the invited user's: another player is turned away by name.
+    m_Room->first.manager.LeaveRoom();
+    m_Room->net.Settle();
+    m_Room->first.manager.JoinRoom("friends");
+    m_Room->net.Settle();
+    EXPECT_FALSE(m_Room->first.manager.get_InRoom());
+    // Without a time to live the room goes with its last player.
+    const int32_t rooms = m_Room->net.server.RoomCount();
+    m_Room->second.manager.LeaveRoom();
+    m_Room->net.Settle();
+    EXPECT_EQ(rooms - 1, m_Room->net.server.RoomCount());
+}
+
+TEST_F(OnlineMatchmakingTest, AStepOfAnUnknownKindJoinsWithoutAFilterAndLogsNone)
+{
+    SearchIntoOwnRoom();
+    // The second player's level (12) is outside the first's window, but a step of a kind
+    // the search does not know asks for no window at all.
+    Ref<MatchmakingTier> tier = ScriptRuntime::New<MatchmakingTier>();
+    tier->RoomCountRange = {0, 10};
+    tier->Steps = ScriptRuntime::NewArray<Ref<MatchmakingFilterStep>>(1);
+    (*tier->Steps)[0] = Step(7, 0);
+    Ref<MatchmakingSettings> settings = NuvroEngine::ScriptableObject::CreateInstance<MatchmakingSettings>();
+    settings->Tiers = ScriptRuntime::NewArray<Ref<MatchmakingTier>>(1);
+    (*settings->Tiers)[0] = tier;
+    OnlineConnectionManager& second = m_Room->second.manager;
+    second.Settings = settings;
+    second.TopFigureLevel = [] { return 40; };
+    const int32_t logged = OnlineConnectionManager::LogCount();
+    second.StartMatchmaking();
+    EXPECT_EQ(logged, OnlineConnectionManager::LogCount());
+    m_Room->net.Settle();
+    ASSERT_TRUE(second.get_InRoom());
+    EXPECT_EQ(m_Room->first.client->CurrentRoom()->name, m_Room->second.client->CurrentRoom()->name);
+    second.Settings = nullptr;
+    NuvroEngine::Object::DestroyImmediate(settings.Get());
 }
 } // namespace

@@ -484,8 +484,9 @@ public:
     // The server clock in whole milliseconds. The effects' time step online is this less
     // StepReference, which the online layer moves on once per frame.
     virtual int32_t ServerTimestamp() const;
-    // The server clock at the last late update.
+    // The server clock at the last late update, which the server deltas count from.
     int32_t StepReference = 0;
+    int32_t LastFrameServerTime() const { return StepReference; }
     // This frame's step of the shared clock, in whole milliseconds.
     int32_t SyncedDeltaTime() const { return Elapsed(ServerTimestamp(), StepReference); }
     // The milliseconds from one server clock reading to a later one, also across the wrap.
