@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "Game/Online/PvpBattleScreen.h"
+#include "Game/Online/Screen/PvpBattleScreen.h"
 #include "Game/Story/Tutorial/TutorialStep.h"
 
 namespace Game::Story

@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "Game/Online/PvpBattleScreen.h"
+#include "Game/Online/Screen/PvpBattleScreen.h"
 #include "Game/Story/Tutorial/TutorialCallout.h"
 #include "Game/Story/Tutorial/TutorialGestureHint.h"
 #include "Game/Story/Tutorial/TutorialStep.h"

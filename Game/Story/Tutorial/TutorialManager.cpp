@@ -11,6 +11,7 @@
 #include "Game/Figures/PlayerData.h"
 #include "Game/Figures/SaveSystem.h"
 #include "Game/FrontEnd/SceneLoading/SceneLoader.h"
+#include "Game/Online/Screen/PvpBattleScreen.h"
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/CoreModule/Debug.h"
@@ -202,6 +203,11 @@ void TutorialManager::Stop()
 
 bool TutorialManager::IsBattleBusy()
 {
+    // The preparation screen's battle answers first, so a session's screen holds every
+    // step back before its battle scene has a manager.
+    if (NuvroEngine::Object::op_Implicit(Game::Online::PvpBattleScreen::Instance().Get()))
+        if (Ref<Game::Battle::BattleSetup> prepared = Game::Online::PvpBattleScreen::Setup(); prepared.Get() != nullptr)
+            return prepared->IsSessionBattle();
     if (!NuvroEngine::Object::op_Implicit(Game::Battle::BattleManager::Instance().Get()))
         return false;
     Ref<Game::Battle::BattleSetup> setup = Game::Battle::BattleManager::CurrentSetup();

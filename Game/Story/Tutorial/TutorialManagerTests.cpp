@@ -1,6 +1,6 @@
 // The tutorial manager and its steps on the real player loop: the start check (the scene
 // loader, the scene, the unlocks with their negation marker, the step's own condition,
-// completion, one step at a time, no start in a session's battle), a run part by part with the saved flags and the resume
+// completion, one step at a time, no start in a session's battle or on its preparation screen), a run part by part with the saved flags and the resume
 // at the first unfinished part, a step without parts, the step's own completion unlock,
 // a scene change that cancels, the order of replay steps and the completion of all, and a
 // manager destroyed after its instance record was reset, which hears no scene change.
@@ -19,6 +19,7 @@
 #include "Game/Figures/SaveSystem.h"
 #include "Game/Figures/TestSaveSystem.h"
 #include "Game/FrontEnd/SceneLoading/RecordingSceneLoader.h"
+#include "Game/Online/Screen/PvpBattleScreen.h"
 #include "Game/Story/Tutorial/TestTutorialStep.h"
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Runtime/Logging/LogCapture.h"
@@ -159,23 +160,31 @@ TEST_F(TutorialManagerTest, TheStartCheckTakesTheFirstStepThatMayRunAndOnlyOne)
     }
 }
 
-// A battle of an online or local session holds every step back while its manager is
-// there; a set-up left behind without a battle holds nothing.
+// A battle of an online or local session holds every step back while its preparation
+// screen or its manager is there. The open screen's set-up answers before the battle's;
+// a screen without one leaves the answer to the battle, and a set-up left behind without
+// a screen or a battle holds nothing.
 TEST_F(TutorialManagerTest, NoStepStartsWhileABattleOfASessionRuns)
 {
     using Game::Battle::BattleManager;
+    using Game::Online::PvpBattleScreen;
     const struct
     {
+        bool screen;
+        int32_t screenKind; // -1: no set-up on the screen
         bool battle;
         int32_t kind; // -1: no set-up
         bool starts;
     } cases[] = {
-        {false, -1, true}, {false, 3, true}, {true, -1, true}, {true, 0, true}, {true, 2, true},
-        {true, 3, false},  {true, 4, false}, {true, 5, false}, {true, 6, true},
+        {false, -1, false, -1, true}, {false, -1, false, 3, true}, {false, -1, true, -1, true}, {false, -1, true, 0, true},
+        {false, -1, true, 2, true},   {false, -1, true, 3, false}, {false, -1, true, 4, false}, {false, -1, true, 5, false},
+        {false, -1, true, 6, true},   {true, 3, false, -1, false}, {true, 4, false, -1, false}, {true, 5, false, -1, false},
+        {true, 1, false, -1, true},   {true, 6, false, -1, true},  {true, 0, true, 3, true},    {true, -1, true, 5, false},
+        {true, -1, false, -1, true},  {false, 3, false, -1, true},
     };
     for (const auto& c : cases)
     {
-        SCOPED_TRACE(testing::Message() << "battle " << c.battle << ", kind " << c.kind);
+        SCOPED_TRACE(testing::Message() << "screen " << c.screen << " kind " << c.screenKind << ", battle " << c.battle << " kind " << c.kind);
         m_Manager->CancelStep();
         Ref<NuvroEngine::GameObject> host = ScriptRuntime::New<NuvroEngine::GameObject>(System::String::New("battle"));
         m_Objects.push_back(host);
@@ -184,12 +193,17 @@ TEST_F(TutorialManagerTest, NoStepStartsWhileABattleOfASessionRuns)
             BattleManager::SetInstance(host->AddComponent<BattleManager>());
         if (c.kind >= 0)
             BattleManager::SetCurrentSetup(ScriptRuntime::New<Game::Battle::BattleSetup>(c.kind));
+        if (c.screen)
+            host->AddComponent<PvpBattleScreen>()->Awake();
+        if (c.screenKind >= 0)
+            PvpBattleScreen::SetSetup(ScriptRuntime::New<Game::Battle::BattleSetup>(c.screenKind));
         Ref<TestTutorialStep> step = Step("Lesson");
         Use({step});
         m_Manager->TryStartStep();
         EXPECT_EQ(c.starts ? step.Get() : nullptr, m_Manager->get_CurrentStep().Get());
         // The battle's end lets the next check start the step.
         BattleManager::ResetStatics();
+        PvpBattleScreen::ResetStatics();
         m_Manager->TryStartStep();
         EXPECT_EQ(step.Get(), m_Manager->get_CurrentStep().Get());
     }

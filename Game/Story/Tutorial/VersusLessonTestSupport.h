@@ -15,7 +15,7 @@
 #include "Game/Figures/PlayerData.h"
 #include "Game/Figures/TestSaveSystem.h"
 #include "Game/FrontEnd/SceneLoading/RecordingSceneLoader.h"
-#include "Game/Online/PvpBattleScreen.h"
+#include "Game/Online/Screen/PvpBattleScreen.h"
 #include "Game/Online/TestPvpTeamPicker.h"
 #include "Game/Story/Tutorial/LessonSteps.h"
 #include "Game/Story/Tutorial/TutorialCallout.h"

@@ -1,4 +1,4 @@
-#include "Game/Online/PvpBattleScreen.h"
+#include "Game/Online/PvpTeamPicker.h"
 
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
@@ -6,37 +6,6 @@
 namespace Game::Online
 {
 using ScriptRuntime::Ref;
-
-namespace
-{
-// Not held: the screen clears it when it goes, a restart forgets it.
-PvpBattleScreen* s_PvpScreen = nullptr;
-uint64_t s_PvpScreenGeneration = 0;
-} // namespace
-
-Ref<PvpBattleScreen> PvpBattleScreen::Instance()
-{
-    if (s_PvpScreenGeneration != ScriptRuntime::RuntimeGeneration())
-        s_PvpScreen = nullptr;
-    return Ref<PvpBattleScreen>(s_PvpScreen);
-}
-
-void PvpBattleScreen::ResetStatics()
-{
-    s_PvpScreen = nullptr;
-}
-
-void PvpBattleScreen::Awake()
-{
-    s_PvpScreen = this;
-    s_PvpScreenGeneration = ScriptRuntime::RuntimeGeneration();
-}
-
-void PvpBattleScreen::OnDestroy()
-{
-    if (s_PvpScreen == this)
-        s_PvpScreen = nullptr;
-}
 
 void PvpTeamPicker::ctor()
 {
@@ -110,10 +79,6 @@ void ItemPickerWidget::ctor()
 
 namespace
 {
-void TraversePvpBattleScreen(ScriptRuntime::Object* object, ScriptRuntime::ReferenceVisitor& visitor)
-{
-    static_cast<Game::Online::PvpBattleScreen*>(object)->Changed.VisitReferences(visitor);
-}
 void TraversePvpTeamPicker(ScriptRuntime::Object* object, ScriptRuntime::ReferenceVisitor& visitor)
 {
     auto* picker = static_cast<Game::Online::PvpTeamPicker*>(object);
@@ -196,28 +161,4 @@ NUVRO_SCRIPT_CLASS(Game::Online::PvpTeamPicker, NuvroEngine::NovaBehaviour, "Gam
     c.Method("SetCardsEnabled", &PvpTeamPicker::SetCardsEnabled);
     c.Method("OnCardAdded", &PvpTeamPicker::OnCardAdded);
     c.Method("Select", &PvpTeamPicker::Select);
-}
-
-NUVRO_SCRIPT_CLASS(Game::Online::PvpTeamPanel, NuvroEngine::NovaBehaviour, "Game.Online.dll", "Game.Online", "PvpTeamPanel")
-{
-    using Game::Online::PvpTeamPanel;
-    c.Field("ActionButton", &PvpTeamPanel::ActionButton);
-    c.Field("Picker", &PvpTeamPanel::Picker);
-    c.Field("Stage", &PvpTeamPanel::Stage);
-}
-
-NUVRO_SCRIPT_CLASS(Game::Online::PvpBattleScreen, NuvroEngine::NovaBehaviour, "Game.Online.dll", "Game.Online", "PvpBattleScreen")
-{
-    using Game::Online::PvpBattleScreen;
-    c.Traverse(&TraversePvpBattleScreen);
-    c.Field("Picker", &PvpBattleScreen::Picker);
-    c.Field("InputBehaviour", &PvpBattleScreen::InputBehaviour);
-    c.Field("TintedSprite", &PvpBattleScreen::TintedSprite);
-    c.Field("ItemPicker", &PvpBattleScreen::ItemPicker);
-    c.Field("TeamPanel", &PvpBattleScreen::TeamPanel);
-    c.Field("SlotBar", &PvpBattleScreen::SlotBar);
-    c.Field("ExtraWidget", &PvpBattleScreen::ExtraWidget);
-    c.Method("get_Instance", &PvpBattleScreen::Instance);
-    c.Method("Awake", &PvpBattleScreen::Awake);
-    c.Method("OnDestroy", &PvpBattleScreen::OnDestroy);
 }

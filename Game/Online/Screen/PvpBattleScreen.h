@@ -1,14 +1,17 @@
 #pragma once
-// The versus battle screen as the tutorial reaches it: the one open screen (Instance,
-// from its wake to its destruction; none while no versus screen is open), its change
-// event, its own figure picker, the behaviour that takes its input, the sprite it tints,
-// its item picker, the line-up panel (action button, picker, stage), the slot bar and an
-// extra widget.
+// The battle preparation screen every battle passes through before the battle scene: the
+// one open screen (Instance, from its wake to its destruction; none while no screen is
+// open) and the battle it prepares (Setup, written by whoever opens the screen and cleared
+// when the screen leaves or hands the battle over). The tutorial reaches its change event,
+// its figure picker, the behaviour that takes its input, the sprite it tints, its item
+// picker, the line-up panel (action button, picker, stage), the slot bar and an extra
+// widget. IsLeaving is set by the first leave and blocks every later one.
 
 #include <cstdint>
 
-#include "Platform/ScriptRuntime/ScriptDelegate.h"
+#include "Game/Battle/BattleSetup.h"
 #include "Game/Online/PvpTeamPicker.h"
+#include "Platform/ScriptRuntime/ScriptDelegate.h"
 
 namespace Game::Online
 {
@@ -24,10 +27,16 @@ class PvpBattleScreen : public NuvroEngine::NovaBehaviour
 {
 public:
     static ScriptRuntime::Ref<PvpBattleScreen> Instance();
+    // The battle being prepared, or none.
+    static ScriptRuntime::Ref<Game::Battle::BattleSetup> Setup();
+    static void SetSetup(ScriptRuntime::Ref<Game::Battle::BattleSetup> setup);
     static void ResetStatics();
 
     void Awake();
     void OnDestroy();
+
+    bool get_IsLeaving() const { return IsLeaving; }
+    void set_IsLeaving(bool value) { IsLeaving = value; }
 
     void add_Changed(const ScriptRuntime::Event<>::Handler& handler) { Changed.Add(handler); }
     void remove_Changed(const ScriptRuntime::Event<>::Handler& handler) { Changed.Remove(handler); }
@@ -40,5 +49,6 @@ public:
     ScriptRuntime::Ref<PvpTeamPanel> TeamPanel;
     ScriptRuntime::Ref<PvpSlotBar> SlotBar;
     ScriptRuntime::Ref<NuvroEngine::Component> ExtraWidget;
+    bool IsLeaving;
 };
 } // namespace Game::Online

@@ -1,0 +1,108 @@
+#include "Game/Online/Screen/PvpBattleScreen.h"
+
+#include "Platform/ScriptRuntime/InternalCalls.h"
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+
+namespace Game::Online
+{
+using Game::Battle::BattleSetup;
+using ScriptRuntime::Ref;
+
+namespace
+{
+// The screen is held without a count, as the engine holds the behaviour: it clears
+// itself when it goes. The set-up is held by a count of its own. Both are forgotten when
+// the script runtime restarts.
+PvpBattleScreen* s_PvpScreen = nullptr;
+BattleSetup* s_PreparedSetup = nullptr;
+uint64_t s_PvpScreenGeneration = 0;
+
+void ForgetScreenStaticsOfAnotherRun()
+{
+    if (s_PvpScreenGeneration == ScriptRuntime::RuntimeGeneration())
+        return;
+    s_PvpScreen = nullptr;
+    s_PreparedSetup = nullptr;
+    s_PvpScreenGeneration = ScriptRuntime::RuntimeGeneration();
+}
+} // namespace
+
+Ref<PvpBattleScreen> PvpBattleScreen::Instance()
+{
+    ForgetScreenStaticsOfAnotherRun();
+    return Ref<PvpBattleScreen>(s_PvpScreen);
+}
+
+Ref<BattleSetup> PvpBattleScreen::Setup()
+{
+    ForgetScreenStaticsOfAnotherRun();
+    return Ref<BattleSetup>(s_PreparedSetup);
+}
+
+void PvpBattleScreen::SetSetup(Ref<BattleSetup> setup)
+{
+    ForgetScreenStaticsOfAnotherRun();
+    if (s_PreparedSetup == setup.Get())
+        return;
+    if (s_PreparedSetup != nullptr)
+        Ref<BattleSetup>::Adopt(s_PreparedSetup);
+    s_PreparedSetup = setup.Detach();
+}
+
+void PvpBattleScreen::ResetStatics()
+{
+    ForgetScreenStaticsOfAnotherRun();
+    s_PvpScreen = nullptr;
+    SetSetup(nullptr);
+}
+
+void PvpBattleScreen::Awake()
+{
+    ForgetScreenStaticsOfAnotherRun();
+    s_PvpScreen = this;
+}
+
+void PvpBattleScreen::OnDestroy()
+{
+    ForgetScreenStaticsOfAnotherRun();
+    if (s_PvpScreen == this)
+        s_PvpScreen = nullptr;
+}
+} // namespace Game::Online
+
+namespace
+{
+void TraversePvpBattleScreen(ScriptRuntime::Object* object, ScriptRuntime::ReferenceVisitor& visitor)
+{
+    static_cast<Game::Online::PvpBattleScreen*>(object)->Changed.VisitReferences(visitor);
+}
+} // namespace
+
+NUVRO_SCRIPT_CLASS(Game::Online::PvpTeamPanel, NuvroEngine::NovaBehaviour, "Game.Online.dll", "Game.Online", "PvpTeamPanel")
+{
+    using Game::Online::PvpTeamPanel;
+    c.Field("ActionButton", &PvpTeamPanel::ActionButton);
+    c.Field("Picker", &PvpTeamPanel::Picker);
+    c.Field("Stage", &PvpTeamPanel::Stage);
+}
+
+NUVRO_SCRIPT_CLASS(Game::Online::PvpBattleScreen, NuvroEngine::NovaBehaviour, "Game.Online.dll", "Game.Online", "PvpBattleScreen")
+{
+    using Game::Online::PvpBattleScreen;
+    c.Traverse(&TraversePvpBattleScreen);
+    c.Field("Picker", &PvpBattleScreen::Picker);
+    c.Field("InputBehaviour", &PvpBattleScreen::InputBehaviour);
+    c.Field("TintedSprite", &PvpBattleScreen::TintedSprite);
+    c.Field("ItemPicker", &PvpBattleScreen::ItemPicker);
+    c.Field("TeamPanel", &PvpBattleScreen::TeamPanel);
+    c.Field("SlotBar", &PvpBattleScreen::SlotBar);
+    c.Field("ExtraWidget", &PvpBattleScreen::ExtraWidget);
+    c.Field("IsLeaving", &PvpBattleScreen::IsLeaving);
+    c.Method("get_Instance", &PvpBattleScreen::Instance);
+    c.Method("get_Setup", &PvpBattleScreen::Setup);
+    c.Method("set_Setup", &PvpBattleScreen::SetSetup);
+    c.Method("get_IsLeaving", &PvpBattleScreen::get_IsLeaving);
+    c.Method("set_IsLeaving", &PvpBattleScreen::set_IsLeaving);
+    c.Method("Awake", &PvpBattleScreen::Awake);
+    c.Method("OnDestroy", &PvpBattleScreen::OnDestroy);
+}
