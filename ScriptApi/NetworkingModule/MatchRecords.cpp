@@ -326,6 +326,21 @@ NUVRO_SCRIPT_CLASS(MatchCreateRequest, MatchRequest, "NuvroEngine.NetworkingModu
     c.Field("m_Password", &MatchCreateRequest::m_Password, kept);
     c.Field("m_Attributes", &MatchCreateRequest::m_Attributes, kept);
     c.Method(".ctor", &MatchCreateRequest::ctor);
+    c.Method("get_name", &MatchCreateRequest::FieldValue<&MatchCreateRequest::m_Name>);
+    c.Method("set_name", &MatchCreateRequest::SetFieldValue<&MatchCreateRequest::m_Name>);
+    c.Method("get_size", &MatchCreateRequest::FieldValue<&MatchCreateRequest::m_Size>);
+    c.Method("set_size", &MatchCreateRequest::SetFieldValue<&MatchCreateRequest::m_Size>);
+    c.Method("get_firstClientAddress", &MatchCreateRequest::FieldValue<&MatchCreateRequest::m_FirstClientAddress>);
+    c.Method("set_firstClientAddress", &MatchCreateRequest::SetFieldValue<&MatchCreateRequest::m_FirstClientAddress>);
+    c.Method("get_secondClientAddress", &MatchCreateRequest::FieldValue<&MatchCreateRequest::m_SecondClientAddress>);
+    c.Method("set_secondClientAddress", &MatchCreateRequest::SetFieldValue<&MatchCreateRequest::m_SecondClientAddress>);
+    c.Method("get_score", &MatchCreateRequest::FieldValue<&MatchCreateRequest::m_Score>);
+    c.Method("set_score", &MatchCreateRequest::SetFieldValue<&MatchCreateRequest::m_Score>);
+    c.Method("get_advertise", &MatchCreateRequest::FieldValue<&MatchCreateRequest::m_Advertise>);
+    c.Method("set_advertise", &MatchCreateRequest::SetFieldValue<&MatchCreateRequest::m_Advertise>);
+    c.Method("get_password", &MatchCreateRequest::FieldValue<&MatchCreateRequest::m_Password>);
+    c.Method("set_password", &MatchCreateRequest::SetFieldValue<&MatchCreateRequest::m_Password>);
+    c.Method("get_attributes", &MatchCreateRequest::FieldValue<&MatchCreateRequest::m_Attributes>);
     c.Method("ToString", &MatchCreateRequest::ToString).Virtual();
 }
 
@@ -337,12 +352,24 @@ NUVRO_SCRIPT_CLASS(MatchJoinRequest, MatchRequest, "NuvroEngine.NetworkingModule
     c.Field("m_SecondClientAddress", &MatchJoinRequest::m_SecondClientAddress, kept);
     c.Field("m_Score", &MatchJoinRequest::m_Score, kept);
     c.Field("m_Password", &MatchJoinRequest::m_Password, kept);
+    c.Method("get_networkId", &MatchJoinRequest::FieldValue<&MatchJoinRequest::m_NetworkId>);
+    c.Method("set_networkId", &MatchJoinRequest::SetFieldValue<&MatchJoinRequest::m_NetworkId>);
+    c.Method("get_firstClientAddress", &MatchJoinRequest::FieldValue<&MatchJoinRequest::m_FirstClientAddress>);
+    c.Method("set_firstClientAddress", &MatchJoinRequest::SetFieldValue<&MatchJoinRequest::m_FirstClientAddress>);
+    c.Method("get_secondClientAddress", &MatchJoinRequest::FieldValue<&MatchJoinRequest::m_SecondClientAddress>);
+    c.Method("set_secondClientAddress", &MatchJoinRequest::SetFieldValue<&MatchJoinRequest::m_SecondClientAddress>);
+    c.Method("get_score", &MatchJoinRequest::FieldValue<&MatchJoinRequest::m_Score>);
+    c.Method("set_score", &MatchJoinRequest::SetFieldValue<&MatchJoinRequest::m_Score>);
+    c.Method("get_password", &MatchJoinRequest::FieldValue<&MatchJoinRequest::m_Password>);
+    c.Method("set_password", &MatchJoinRequest::SetFieldValue<&MatchJoinRequest::m_Password>);
     c.Method("ToString", &MatchJoinRequest::ToString).Virtual();
 }
 
 NUVRO_SCRIPT_CLASS(MatchDestroyRequest, MatchRequest, "NuvroEngine.NetworkingModule.dll", "NuvroEngine.Networking.Match", "MatchDestroyRequest")
 {
     c.Field("m_NetworkId", &MatchDestroyRequest::m_NetworkId, ScriptRuntime::kFieldPrivate);
+    c.Method("get_networkId", &MatchDestroyRequest::FieldValue<&MatchDestroyRequest::m_NetworkId>);
+    c.Method("set_networkId", &MatchDestroyRequest::SetFieldValue<&MatchDestroyRequest::m_NetworkId>);
     c.Method("ToString", &MatchDestroyRequest::ToString).Virtual();
 }
 
@@ -350,6 +377,10 @@ NUVRO_SCRIPT_CLASS(MatchDropConnectionRequest, MatchRequest, "NuvroEngine.Networ
 {
     c.Field("m_NetworkId", &MatchDropConnectionRequest::m_NetworkId, ScriptRuntime::kFieldPrivate);
     c.Field("m_NodeId", &MatchDropConnectionRequest::m_NodeId, ScriptRuntime::kFieldPrivate);
+    c.Method("get_networkId", &MatchDropConnectionRequest::FieldValue<&MatchDropConnectionRequest::m_NetworkId>);
+    c.Method("set_networkId", &MatchDropConnectionRequest::SetFieldValue<&MatchDropConnectionRequest::m_NetworkId>);
+    c.Method("get_nodeId", &MatchDropConnectionRequest::FieldValue<&MatchDropConnectionRequest::m_NodeId>);
+    c.Method("set_nodeId", &MatchDropConnectionRequest::SetFieldValue<&MatchDropConnectionRequest::m_NodeId>);
     c.Method("ToString", &MatchDropConnectionRequest::ToString).Virtual();
 }
 
@@ -365,6 +396,19 @@ NUVRO_SCRIPT_CLASS(MatchListRequest, MatchRequest, "NuvroEngine.NetworkingModule
     c.Field("m_AttributeFilter2", &MatchListRequest::m_AttributeFilter2, kept);
     c.Field("m_AttributeFilter3", &MatchListRequest::m_AttributeFilter3, kept);
     c.Method(".ctor", &MatchListRequest::ctor);
+    c.Method("get_pageSize", &MatchListRequest::FieldValue<&MatchListRequest::m_PageSize>);
+    c.Method("set_pageSize", &MatchListRequest::SetFieldValue<&MatchListRequest::m_PageSize>);
+    c.Method("get_pageNumber", &MatchListRequest::FieldValue<&MatchListRequest::m_PageNumber>);
+    c.Method("set_pageNumber", &MatchListRequest::SetFieldValue<&MatchListRequest::m_PageNumber>);
+    c.Method("get_nameFilter", &MatchListRequest::FieldValue<&MatchListRequest::m_NameFilter>);
+    c.Method("set_nameFilter", &MatchListRequest::SetFieldValue<&MatchListRequest::m_NameFilter>);
+    c.Method("get_excludePrivate", &MatchListRequest::FieldValue<&MatchListRequest::m_ExcludePrivate>);
+    c.Method("set_excludePrivate", &MatchListRequest::SetFieldValue<&MatchListRequest::m_ExcludePrivate>);
+    c.Method("get_score", &MatchListRequest::FieldValue<&MatchListRequest::m_Score>);
+    c.Method("set_score", &MatchListRequest::SetFieldValue<&MatchListRequest::m_Score>);
+    c.Method("get_attributeFilter1", &MatchListRequest::FieldValue<&MatchListRequest::m_AttributeFilter1>);
+    c.Method("get_attributeFilter2", &MatchListRequest::FieldValue<&MatchListRequest::m_AttributeFilter2>);
+    c.Method("get_attributeFilter3", &MatchListRequest::FieldValue<&MatchListRequest::m_AttributeFilter3>);
     c.Method("ToString", &MatchListRequest::ToString).Virtual();
 }
 
@@ -372,6 +416,10 @@ NUVRO_SCRIPT_CLASS(MatchSetAttributesRequest, MatchRequest, "NuvroEngine.Network
 {
     c.Field("m_NetworkId", &MatchSetAttributesRequest::m_NetworkId, ScriptRuntime::kFieldPrivate);
     c.Field("m_Listed", &MatchSetAttributesRequest::m_Listed, ScriptRuntime::kFieldPrivate);
+    c.Method("get_networkId", &MatchSetAttributesRequest::FieldValue<&MatchSetAttributesRequest::m_NetworkId>);
+    c.Method("set_networkId", &MatchSetAttributesRequest::SetFieldValue<&MatchSetAttributesRequest::m_NetworkId>);
+    c.Method("get_listed", &MatchSetAttributesRequest::FieldValue<&MatchSetAttributesRequest::m_Listed>);
+    c.Method("set_listed", &MatchSetAttributesRequest::SetFieldValue<&MatchSetAttributesRequest::m_Listed>);
     c.Method("ToString", &MatchSetAttributesRequest::ToString).Virtual();
 }
 
@@ -489,6 +537,10 @@ NUVRO_SCRIPT_CLASS(MatchSnapshotDirectConnect, ScriptRuntime::Object, "NuvroEngi
     c.Field("m_SecondAddress", &MatchSnapshotDirectConnect::m_SecondAddress, kept);
     c.Field("m_HostPriority", &MatchSnapshotDirectConnect::m_HostPriority, kept);
     c.Method(".ctor", &MatchSnapshotDirectConnect::ctor);
+    c.Method("set_nodeId", &MatchSnapshotDirectConnect::SetFieldValue<&MatchSnapshotDirectConnect::m_NodeId>);
+    c.Method("set_firstAddress", &MatchSnapshotDirectConnect::SetFieldValue<&MatchSnapshotDirectConnect::m_FirstAddress>);
+    c.Method("set_secondAddress", &MatchSnapshotDirectConnect::SetFieldValue<&MatchSnapshotDirectConnect::m_SecondAddress>);
+    c.Method("set_hostPriority", &MatchSnapshotDirectConnect::SetFieldValue<&MatchSnapshotDirectConnect::m_HostPriority>);
 }
 
 NUVRO_SCRIPT_CLASS(MatchSnapshot, ScriptRuntime::Object, "NuvroEngine.NetworkingModule.dll", "NuvroEngine.Networking.Match", "MatchSnapshot")
@@ -507,4 +559,13 @@ NUVRO_SCRIPT_CLASS(MatchSnapshot, ScriptRuntime::Object, "NuvroEngine.Networking
     c.Method("get_networkId", &MatchSnapshot::networkId);
     c.Method("get_name", &MatchSnapshot::name);
     c.Method("get_directConnectEntries", &MatchSnapshot::directConnectEntries);
+    c.Method("set_networkId", &MatchSnapshot::SetFieldValue<&MatchSnapshot::m_NetworkId>);
+    c.Method("set_nodeId", &MatchSnapshot::SetFieldValue<&MatchSnapshot::m_NodeId>);
+    c.Method("set_name", &MatchSnapshot::SetFieldValue<&MatchSnapshot::m_Name>);
+    c.Method("set_intValue1", &MatchSnapshot::SetFieldValue<&MatchSnapshot::m_IntValue1>);
+    c.Method("set_intValue2", &MatchSnapshot::SetFieldValue<&MatchSnapshot::m_IntValue2>);
+    c.Method("set_intValue3", &MatchSnapshot::SetFieldValue<&MatchSnapshot::m_IntValue3>);
+    c.Method("set_flag", &MatchSnapshot::SetFieldValue<&MatchSnapshot::m_Flag>);
+    c.Method("set_attributes", &MatchSnapshot::SetFieldValue<&MatchSnapshot::m_Attributes>);
+    c.Method("set_directConnectEntries", &MatchSnapshot::SetFieldValue<&MatchSnapshot::m_DirectConnectEntries>);
 }

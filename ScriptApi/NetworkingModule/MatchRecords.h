@@ -34,6 +34,27 @@ enum class MatchHostPriority : int32_t
 };
 
 using NamedValues = System::Collections::Generic::Dictionary<Ref<System::String>, int64_t>;
+
+template<typename Member>
+struct RecordFieldOf;
+template<typename Record, typename Value>
+struct RecordFieldOf<Value Record::*>
+{
+    using Type = Value;
+};
+
+// The script accessors of a record's own fields, registered per field.
+#define NUVRO_MATCH_RECORD_ACCESSORS                                 \
+    template<auto Field>                                             \
+    auto FieldValue() const                                          \
+    {                                                                \
+        return this->*Field;                                         \
+    }                                                                \
+    template<auto Field>                                             \
+    void SetFieldValue(typename RecordFieldOf<decltype(Field)>::Type value) \
+    {                                                                \
+        this->*Field = std::move(value);                             \
+    }
 using ByteArray = ScriptRuntime::Array<uint8_t>;
 
 // The identifier in the one number format of the text forms: 0x and 16 hex digits.
@@ -75,6 +96,7 @@ public:
 class MatchCreateRequest : public MatchRequest
 {
 public:
+    NUVRO_MATCH_RECORD_ACCESSORS
     void ctor();
     Ref<System::String> ToString() override;
 
@@ -91,6 +113,7 @@ public:
 class MatchJoinRequest : public MatchRequest
 {
 public:
+    NUVRO_MATCH_RECORD_ACCESSORS
     Ref<System::String> ToString() override;
 
     MatchNetworkId m_NetworkId;
@@ -103,6 +126,7 @@ public:
 class MatchDestroyRequest : public MatchRequest
 {
 public:
+    NUVRO_MATCH_RECORD_ACCESSORS
     Ref<System::String> ToString() override;
 
     MatchNetworkId m_NetworkId;
@@ -111,6 +135,7 @@ public:
 class MatchDropConnectionRequest : public MatchRequest
 {
 public:
+    NUVRO_MATCH_RECORD_ACCESSORS
     Ref<System::String> ToString() override;
 
     MatchNetworkId m_NetworkId;
@@ -120,6 +145,7 @@ public:
 class MatchListRequest : public MatchRequest
 {
 public:
+    NUVRO_MATCH_RECORD_ACCESSORS
     void ctor();
     Ref<System::String> ToString() override;
 
@@ -136,6 +162,7 @@ public:
 class MatchSetAttributesRequest : public MatchRequest
 {
 public:
+    NUVRO_MATCH_RECORD_ACCESSORS
     Ref<System::String> ToString() override;
 
     MatchNetworkId m_NetworkId;
@@ -272,6 +299,7 @@ public:
 class MatchSnapshotDirectConnect : public ScriptRuntime::Object
 {
 public:
+    NUVRO_MATCH_RECORD_ACCESSORS
     void ctor(Ref<MatchListEntryDirectConnect> entry);
 
     MatchNodeId m_NodeId;
@@ -283,6 +311,7 @@ public:
 class MatchSnapshot : public ScriptRuntime::Object
 {
 public:
+    NUVRO_MATCH_RECORD_ACCESSORS
     using DirectConnectList = System::Collections::Generic::List<Ref<MatchSnapshotDirectConnect>>;
 
     void ctor(Ref<MatchListEntry> entry);

@@ -420,12 +420,21 @@ NUVRO_SCRIPT_CLASS(NetworkTransport, ScriptRuntime::Object, "NuvroEngine.Network
     c.Method("get_IsStarted", &NetworkTransport::IsStarted);
     c.Method("GetMaxPacketSize", &NetworkTransport::GetMaxPacketSize);
     c.Method("AddHost", static_cast<int32_t (*)(Ref<HostTopology>, int32_t, Ref<System::String>)>(&NetworkTransport::AddHost));
+    c.Method("AddHostWithSimulator", static_cast<int32_t (*)(Ref<HostTopology>, int32_t, int32_t, int32_t)>(&NetworkTransport::AddHostWithSimulator));
     c.Method("AddHostWithSimulator", static_cast<int32_t (*)(Ref<HostTopology>, int32_t, int32_t, int32_t, Ref<System::String>)>(&NetworkTransport::AddHostWithSimulator));
     c.Method("AddWsHost", static_cast<int32_t (*)(Ref<HostTopology>, int32_t, Ref<System::String>)>(&NetworkTransport::AddWsHost));
     c.Method("RemoveHost", &NetworkTransport::RemoveHost);
     c.Method("Connect", &NetworkTransport::Connect);
     c.Method("ConnectWithSimulator", &NetworkTransport::ConnectWithSimulator);
     c.Method("ConnectEndPoint", &NetworkTransport::ConnectEndPoint);
+    c.Method("EndPointUsesPlatformProtocols", &NetworkTransport::EndPointUsesPlatformProtocols);
+    c.Method("ConnectAsNetworkHost", &NetworkTransport::ConnectAsNetworkHost);
+    c.Method("ConnectToNetworkPeer", static_cast<int32_t (*)(int32_t, Ref<System::String>, int32_t, int32_t, int32_t, Match::MatchNetworkId, Match::MatchSourceId,
+                                                             Match::MatchNodeId, int32_t, float, uint8_t*)>(&NetworkTransport::ConnectToNetworkPeer));
+    c.Method("ConnectToNetworkPeer", static_cast<int32_t (*)(int32_t, Ref<System::String>, int32_t, int32_t, int32_t, Match::MatchNetworkId, Match::MatchSourceId,
+                                                             Match::MatchNodeId, uint8_t*)>(&NetworkTransport::ConnectToNetworkPeer));
+    c.Method("ReceiveRelayEventFromHost", &NetworkTransport::ReceiveRelayEventFromHost);
+    c.Method("GetConnectionInfo", &NetworkTransport::GetConnectionInfo);
     c.Method("Disconnect", &NetworkTransport::Disconnect);
     c.Method("Send", &NetworkTransport::Send);
     c.Method("ReceiveFromHost", &NetworkTransport::ReceiveFromHost);

@@ -290,4 +290,65 @@ TEST_F(NetworkTransportTest, EndPointFormsAreCheckedAndPlatformHandlesNeverRead)
     EXPECT_EQ(Texts{}, Reached()) << "none reaches the transport";
     EXPECT_FALSE(NetworkTransport::EndPointUsesPlatformProtocols(New<PlatformHandleEndPoint>(handle)));
 }
+
+// Scripts reach the transport's face, its settings and the matchmaking records by name.
+TEST_F(NetworkTransportTest, ScriptsFindEveryMemberByNameAndArgumentCount)
+{
+    using namespace NuvroEngine::Networking::Match;
+    struct Case
+    {
+        ScriptRuntime::Class* klass;
+        const char* name;
+        int arguments;
+    };
+    const Case cases[] = {
+        {ScriptRuntime::ClassOf<NetworkTransport>(), "AddHostWithSimulator", 4},
+        {ScriptRuntime::ClassOf<NetworkTransport>(), "AddHostWithSimulator", 5},
+        {ScriptRuntime::ClassOf<NetworkTransport>(), "EndPointUsesPlatformProtocols", 1},
+        {ScriptRuntime::ClassOf<NetworkTransport>(), "ConnectAsNetworkHost", 7},
+        {ScriptRuntime::ClassOf<NetworkTransport>(), "ConnectToNetworkPeer", 9},
+        {ScriptRuntime::ClassOf<NetworkTransport>(), "ConnectToNetworkPeer", 11},
+        {ScriptRuntime::ClassOf<NetworkTransport>(), "ReceiveRelayEventFromHost", 2},
+        {ScriptRuntime::ClassOf<NetworkTransport>(), "GetConnectionInfo", 7},
+        {ScriptRuntime::ClassOf<ConnectionConfig>(), "get_PacketSize", 0},
+        {ScriptRuntime::ClassOf<ConnectionConfig>(), "get_AcksType", 0},
+        {ScriptRuntime::ClassOf<ConnectionConfig>(), "get_SSLCAFilePath", 0},
+        {ScriptRuntime::ClassOf<GlobalConfig>(), "get_MaxPacketSize", 0},
+        {ScriptRuntime::ClassOf<GlobalConfig>(), "get_MaxNetSimulatorTimeout", 0},
+        {ScriptRuntime::ClassOf<MatchCreateRequest>(), "set_password", 1},
+        {ScriptRuntime::ClassOf<MatchCreateRequest>(), "get_attributes", 0},
+        {ScriptRuntime::ClassOf<MatchListRequest>(), "get_attributeFilter3", 0},
+        {ScriptRuntime::ClassOf<MatchDropConnectionRequest>(), "set_nodeId", 1},
+        {ScriptRuntime::ClassOf<MatchSnapshot>(), "set_directConnectEntries", 1},
+        {ScriptRuntime::ClassOf<MatchSnapshotDirectConnect>(), "set_hostPriority", 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_NE(nullptr, ScriptRuntime::FindMethod(c.klass, c.name, c.arguments)) << c.klass->FullName() << "." << c.name;
+    EXPECT_EQ(nullptr, ScriptRuntime::FindMethod(ScriptRuntime::ClassOf<MatchCreateRequest>(), "set_attributes", 1)) << "the attributes are read only";
+    EXPECT_EQ(nullptr, ScriptRuntime::FindMethod(ScriptRuntime::ClassOf<ConnectionConfig>(), "set_PacketSize", 1)) << "set only by the constructors";
+
+    // A getter reads its own field; the connection details come back through the slots.
+    Ref<ConnectionConfig> config = New<ConnectionConfig>();
+    config->m_FragmentSize = 321;
+    const ScriptRuntime::Method* fragmentSize = ScriptRuntime::FindMethod(ScriptRuntime::ClassOf<ConnectionConfig>(), "get_FragmentSize", 0);
+    ASSERT_NE(nullptr, fragmentSize);
+    Ref<Object> boxed(fragmentSize->invoker(*fragmentSize, config.Get(), nullptr));
+    EXPECT_EQ(321, *static_cast<const uint16_t*>(ScriptRuntime::Unbox(boxed.Get())));
+
+    const ScriptRuntime::Method* details = ScriptRuntime::FindMethod(ScriptRuntime::ClassOf<NetworkTransport>(), "GetConnectionInfo", 7);
+    ASSERT_NE(nullptr, details);
+    int32_t host = 2, connection = 5, port = 0;
+    Object* address = nullptr;
+    MatchNetworkId network{};
+    MatchNodeId node{};
+    uint8_t error = 3;
+    void* arguments[] = {&host, &connection, &address, &port, &network, &node, &error};
+    details->invoker(*details, nullptr, arguments);
+    Ref<System::String> addressText(static_cast<System::String*>(address));
+    EXPECT_EQ("10.1.2.3", System::String::Utf8Of(addressText.Get()));
+    EXPECT_EQ(7777, port);
+    EXPECT_EQ(0x1122334455667788ull, uint64_t(network));
+    EXPECT_EQ(9, uint16_t(node));
+    EXPECT_EQ(0, error);
+}
 } // namespace NetworkTransportTests

@@ -224,13 +224,13 @@ Ref<ConnectionConfig> HostTopology::GetSpecialConnectionConfig(int32_t i)
     return (*m_SpecialConnections)[i - 1];
 }
 
-void ConnectionSimulatorConfig::ctor(int32_t outMinDelay, int32_t outAvgDelay, int32_t inMinDelay, int32_t inAvgDelay, float packetLossPercentage)
+void ConnectionSimulatorConfig::ctor(int32_t minDelay1, int32_t maxDelay1, int32_t minDelay2, int32_t maxDelay2, float packetLossPercentage)
 {
-    m_OutMinDelay = outMinDelay;
-    m_OutAvgDelay = outAvgDelay;
-    m_InMinDelay = inMinDelay;
-    m_InAvgDelay = inAvgDelay;
-    m_PacketLossPercentage = packetLossPercentage;
+    MinDelay1 = minDelay1;
+    MaxDelay1 = maxDelay1;
+    MinDelay2 = minDelay2;
+    MaxDelay2 = maxDelay2;
+    PacketLossPercentage = packetLossPercentage;
 }
 } // namespace NuvroEngine::Networking
 
@@ -307,6 +307,30 @@ NUVRO_SCRIPT_CLASS(ConnectionConfig, ScriptRuntime::Object, "NuvroEngine.Network
     c.Method("get_ChannelCount", &ConnectionConfig::ChannelCount);
     c.Method("get_SharedOrderChannelCount", &ConnectionConfig::SharedOrderChannelCount);
     c.Method("get_Channels", &ConnectionConfig::Channels);
+    c.Method("get_PacketSize", &ConnectionConfig::SettingValue<&ConnectionConfig::m_PacketSize>);
+    c.Method("get_FragmentSize", &ConnectionConfig::SettingValue<&ConnectionConfig::m_FragmentSize>);
+    c.Method("get_ResendTimeout", &ConnectionConfig::SettingValue<&ConnectionConfig::m_ResendTimeout>);
+    c.Method("get_DisconnectTimeout", &ConnectionConfig::SettingValue<&ConnectionConfig::m_DisconnectTimeout>);
+    c.Method("get_ConnectTimeout", &ConnectionConfig::SettingValue<&ConnectionConfig::m_ConnectTimeout>);
+    c.Method("get_PingTimeout", &ConnectionConfig::SettingValue<&ConnectionConfig::m_PingTimeout>);
+    c.Method("get_ReducedPingTimeout", &ConnectionConfig::SettingValue<&ConnectionConfig::m_ReducedPingTimeout>);
+    c.Method("get_AllCostTimeout", &ConnectionConfig::SettingValue<&ConnectionConfig::m_AllCostTimeout>);
+    c.Method("get_NetworkDropThreshold", &ConnectionConfig::SettingValue<&ConnectionConfig::m_NetworkDropThreshold>);
+    c.Method("get_OverflowDropThreshold", &ConnectionConfig::SettingValue<&ConnectionConfig::m_OverflowDropThreshold>);
+    c.Method("get_MaxConnectionAttempt", &ConnectionConfig::SettingValue<&ConnectionConfig::m_MaxConnectionAttempt>);
+    c.Method("get_AckDelay", &ConnectionConfig::SettingValue<&ConnectionConfig::m_AckDelay>);
+    c.Method("get_SendDelay", &ConnectionConfig::SettingValue<&ConnectionConfig::m_SendDelay>);
+    c.Method("get_MaxCombinedReliableMessageSize", &ConnectionConfig::SettingValue<&ConnectionConfig::m_MaxCombinedReliableMessageSize>);
+    c.Method("get_MaxCombinedReliableMessageCount", &ConnectionConfig::SettingValue<&ConnectionConfig::m_MaxCombinedReliableMessageCount>);
+    c.Method("get_MaxSentMessageQueueSize", &ConnectionConfig::SettingValue<&ConnectionConfig::m_MaxSentMessageQueueSize>);
+    c.Method("get_AcksType", &ConnectionConfig::SettingValue<&ConnectionConfig::m_AcksType>);
+    c.Method("get_InitialBandwidth", &ConnectionConfig::SettingValue<&ConnectionConfig::m_InitialBandwidth>);
+    c.Method("get_BandwidthPeakFactor", &ConnectionConfig::SettingValue<&ConnectionConfig::m_BandwidthPeakFactor>);
+    c.Method("get_WebSocketReceiveBufferMaxSize", &ConnectionConfig::SettingValue<&ConnectionConfig::m_WebSocketReceiveBufferMaxSize>);
+    c.Method("get_UdpSocketReceiveBufferMaxSize", &ConnectionConfig::SettingValue<&ConnectionConfig::m_UdpSocketReceiveBufferMaxSize>);
+    c.Method("get_SSLCertFilePath", &ConnectionConfig::SettingValue<&ConnectionConfig::m_SSLCertFilePath>);
+    c.Method("get_SSLPrivateKeyFilePath", &ConnectionConfig::SettingValue<&ConnectionConfig::m_SSLPrivateKeyFilePath>);
+    c.Method("get_SSLCAFilePath", &ConnectionConfig::SettingValue<&ConnectionConfig::m_SSLCAFilePath>);
     c.Method("get_MinUpdateTimeout", &ConnectionConfig::MinUpdateTimeout);
     c.Method("set_MinUpdateTimeout", &ConnectionConfig::set_MinUpdateTimeout);
     c.Method("get_UsePlatformSpecificProtocols", &ConnectionConfig::UsePlatformSpecificProtocols);
@@ -331,6 +355,16 @@ NUVRO_SCRIPT_CLASS(GlobalConfig, ScriptRuntime::Object, "NuvroEngine.NetworkingM
     c.Method(".ctor", &GlobalConfig::ctor);
     c.Method("get_ThreadAwakeTimeout", &GlobalConfig::ThreadAwakeTimeout);
     c.Method("set_ThreadAwakeTimeout", &GlobalConfig::set_ThreadAwakeTimeout);
+    c.Method("get_ReactorModel", &GlobalConfig::SettingValue<&GlobalConfig::m_ReactorModel>);
+    c.Method("get_ReactorMaximumReceivedMessages", &GlobalConfig::SettingValue<&GlobalConfig::m_ReactorMaximumReceivedMessages>);
+    c.Method("get_ReactorMaximumSentMessages", &GlobalConfig::SettingValue<&GlobalConfig::m_ReactorMaximumSentMessages>);
+    c.Method("get_MaxPacketSize", &GlobalConfig::SettingValue<&GlobalConfig::m_MaxPacketSize>);
+    c.Method("get_MaxHosts", &GlobalConfig::SettingValue<&GlobalConfig::m_MaxHosts>);
+    c.Method("get_ThreadPoolSize", &GlobalConfig::SettingValue<&GlobalConfig::m_ThreadPoolSize>);
+    c.Method("get_MinTimerTimeout", &GlobalConfig::SettingValue<&GlobalConfig::m_MinTimerTimeout>);
+    c.Method("get_MaxTimerTimeout", &GlobalConfig::SettingValue<&GlobalConfig::m_MaxTimerTimeout>);
+    c.Method("get_MinNetSimulatorTimeout", &GlobalConfig::SettingValue<&GlobalConfig::m_MinNetSimulatorTimeout>);
+    c.Method("get_MaxNetSimulatorTimeout", &GlobalConfig::SettingValue<&GlobalConfig::m_MaxNetSimulatorTimeout>);
 }
 
 NUVRO_SCRIPT_CLASS(HostTopology, ScriptRuntime::Object, "NuvroEngine.NetworkingModule.dll", "NuvroEngine.Networking", "HostTopology")
@@ -356,11 +390,11 @@ NUVRO_SCRIPT_CLASS(HostTopology, ScriptRuntime::Object, "NuvroEngine.NetworkingM
 
 NUVRO_SCRIPT_CLASS(ConnectionSimulatorConfig, ScriptRuntime::Object, "NuvroEngine.NetworkingModule.dll", "NuvroEngine.Networking", "ConnectionSimulatorConfig")
 {
-    c.Field("m_OutMinDelay", &ConnectionSimulatorConfig::m_OutMinDelay);
-    c.Field("m_OutAvgDelay", &ConnectionSimulatorConfig::m_OutAvgDelay);
-    c.Field("m_InMinDelay", &ConnectionSimulatorConfig::m_InMinDelay);
-    c.Field("m_InAvgDelay", &ConnectionSimulatorConfig::m_InAvgDelay);
-    c.Field("m_PacketLossPercentage", &ConnectionSimulatorConfig::m_PacketLossPercentage);
+    c.Field("MinDelay1", &ConnectionSimulatorConfig::MinDelay1);
+    c.Field("MaxDelay1", &ConnectionSimulatorConfig::MaxDelay1);
+    c.Field("MinDelay2", &ConnectionSimulatorConfig::MinDelay2);
+    c.Field("MaxDelay2", &ConnectionSimulatorConfig::MaxDelay2);
+    c.Field("PacketLossPercentage", &ConnectionSimulatorConfig::PacketLossPercentage);
     c.Method(".ctor", &ConnectionSimulatorConfig::ctor);
     c.Method("Dispose", &ConnectionSimulatorConfig::Dispose);
 }

@@ -71,6 +71,13 @@ public:
     void ctor();
     void ctor(Ref<ConnectionConfig> config);
 
+    // The getter of a setting that only the constructors set.
+    template<auto Setting>
+    auto SettingValue() const
+    {
+        return this->*Setting;
+    }
+
     static void Validate(Ref<ConnectionConfig> config);
     uint8_t AddChannel(QosKind value);
     QosKind GetChannel(uint8_t index);
@@ -125,6 +132,12 @@ public:
 
     static void Traverse(ScriptRuntime::Object* object, ScriptRuntime::ReferenceVisitor& visitor);
     void ctor();
+    // The getter of a setting that only the constructor sets.
+    template<auto Setting>
+    auto SettingValue() const
+    {
+        return this->*Setting;
+    }
     uint32_t ThreadAwakeTimeout() const { return m_ThreadAwakeTimeout; }
     void set_ThreadAwakeTimeout(uint32_t value);
 
@@ -172,14 +185,15 @@ public:
 class ConnectionSimulatorConfig : public ScriptRuntime::Object
 {
 public:
-    void ctor(int32_t outMinDelay, int32_t outAvgDelay, int32_t inMinDelay, int32_t inAvgDelay, float packetLossPercentage);
+    void ctor(int32_t minDelay1, int32_t maxDelay1, int32_t minDelay2, int32_t maxDelay2, float packetLossPercentage);
     void Dispose() {}
 
-    int32_t m_OutMinDelay;
-    int32_t m_OutAvgDelay;
-    int32_t m_InMinDelay;
-    int32_t m_InAvgDelay;
-    float m_PacketLossPercentage;
+    // Two ranges of delay and a loss rate, read by the mirror as they are.
+    int32_t MinDelay1;
+    int32_t MaxDelay1;
+    int32_t MinDelay2;
+    int32_t MaxDelay2;
+    float PacketLossPercentage;
 };
 
 // The platform code on which platform-specific protocols may be asked for.

@@ -254,7 +254,7 @@ void ConnectionSimulatorConfigInternal::ctor(Ref<ConnectionSimulatorConfig> conf
     static ScriptCall<Simulator::InternalCreate> s_Create;
     if (config.Get() == nullptr)
         RaiseNullReference("");
-    m_Ptr = s_Create(config->m_OutMinDelay, config->m_OutAvgDelay, config->m_InMinDelay, config->m_InAvgDelay, config->m_PacketLossPercentage);
+    m_Ptr = s_Create(config->MinDelay1, config->MaxDelay1, config->MinDelay2, config->MaxDelay2, config->PacketLossPercentage);
 }
 } // namespace NuvroEngine::Networking
 
