@@ -65,6 +65,22 @@ Ref<GameHud> GameHud::Instance()
     return Ref<GameHud>(s_GameHudInstance.Get());
 }
 
+void GameHud::OpenConfirmDialog(const std::string& question, const Game::FrontEnd::PopupWidget::Handler& onConfirm, bool confirmEnabled,
+                                const Game::FrontEnd::PopupWidget::Handler& onCancel)
+{
+    if (confirmDialog == nullptr)
+        return;
+    // Activation resets the dialog and its listeners, so it comes first.
+    confirmDialog->SetMessage(question);
+    confirmDialog->gameObject()->SetActive(true);
+    if (confirmEnabled)
+        confirmDialog->EnableConfirm();
+    else
+        confirmDialog->DisableConfirm();
+    confirmDialog->add_Confirmed(onConfirm);
+    confirmDialog->add_Cancelled(onCancel);
+}
+
 void GameHud::ResetStatics()
 {
     s_GameHudInstance.Clear();
@@ -291,6 +307,7 @@ NUVRO_SCRIPT_CLASS(Game::Map::GameHud, NuvroEngine::NovaBehaviour, "Game.Map.dll
     c.Field("hudCamera", &GameHud::hudCamera);
     c.Field("pausePanel", &GameHud::pausePanel);
     c.Field("hintObject", &GameHud::hintObject);
+    c.Field("confirmDialog", &GameHud::confirmDialog);
     c.Field("overlayObject", &GameHud::overlayObject);
     c.Field("figurePanel", &GameHud::figurePanel);
     c.Field("counterWidget", &GameHud::counterWidget);

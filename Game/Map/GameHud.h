@@ -8,6 +8,7 @@
 #include "Game/Figures/CurrencyCounter.h"
 #include "Game/Figures/Hub/CounterWidget.h"
 #include "Game/Figures/Hub/FigurePanel.h"
+#include "Game/FrontEnd/Popups/PopupWidget.h"
 #include "Game/Map/MapEvent.h"
 #include "Game/Map/MapSceneParts.h"
 #include "Game/Toolkits/Sprite2D/ToolkitComponents.h"
@@ -43,6 +44,10 @@ public:
     void MoveBarOut();
     void MoveBarIn();
     void RaiseHudEvent();
+    // Asks the question in the confirmation dialog; the confirm button takes presses only
+    // when enabled. Without a dialog nothing opens and neither callback runs.
+    void OpenConfirmDialog(const std::string& question, const Game::FrontEnd::PopupWidget::Handler& onConfirm, bool confirmEnabled,
+                           const Game::FrontEnd::PopupWidget::Handler& onCancel);
 
     // Widget walks over the scene context's widget list; none entries are skipped, and
     // so are widgets without a target where the target is looked at.
@@ -104,6 +109,8 @@ public:
     ScriptRuntime::Ref<NuvroEngine::GameObject> sideButton;
     // The camera that draws the display, for placing widgets over what the map shows.
     ScriptRuntime::Ref<NuvroEngine::Camera> hudCamera;
+    // The dialog that asks the player to confirm a purchase on the map; may be missing.
+    ScriptRuntime::Ref<Game::FrontEnd::PopupWidget> confirmDialog;
 
 private:
     void SetButtonsActive(bool active);
