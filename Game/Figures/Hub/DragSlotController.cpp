@@ -13,6 +13,7 @@ void DragSlotController::ctor()
 {
     Items = ScriptRuntime::New<FigureList>();
     Pages = ScriptRuntime::New<PageList>();
+    ReturnItems = Items;
     ItemsPerPage = 1;
     AllowDrag = true;
     AllowScroll = true;
@@ -20,10 +21,14 @@ void DragSlotController::ctor()
     AllowTap = true;
 }
 
-void DragSlotController::SetItems(Ref<FigureList> items, int32_t mode, int32_t start, bool keepSecond)
+void DragSlotController::SetBinders(InstanceBinder instanceBinder, StackBinder stackBinder)
 {
-    (void)start;
-    (void)keepSecond;
+    m_InstanceBinder = std::move(instanceBinder);
+    m_StackBinder = std::move(stackBinder);
+}
+
+void DragSlotController::SetItems(Ref<FigureList> items, bool grouped, bool animate, bool remember)
+{
     if (!IsSetUp)
         return;
     bool equal = items.Get() == Items.Get();
@@ -33,26 +38,77 @@ void DragSlotController::SetItems(Ref<FigureList> items, int32_t mode, int32_t s
         for (int32_t i = 0; equal && i < items->Count(); ++i)
             equal = (*items)[i].Get() == (*Items)[i].Get();
     }
-    if (!equal)
+    if (remember)
+        ReturnItems = items;
+    // The same figures shown another way are another list of cards.
+    if (equal && grouped == Grouped)
     {
-        Mode = mode;
-        Items = items;
+        Redraw(animate);
+        return;
     }
-    RebuildPages();
+    Grouped = grouped;
+    Items = items;
+    CurrentPage = 0;
+    Show(animate);
 }
 
-void DragSlotController::RebuildPages()
+std::vector<DragSlotController::Card> DragSlotController::Cards() const
 {
+    std::vector<Card> cards;
+    for (int32_t i = 0; Items.Get() != nullptr && i < Items->Count(); ++i)
+    {
+        const FigureRef& figure = (*Items)[i];
+        const Game::Figures::FigureDefinition* definition = figure != nullptr ? figure->Definition.Get() : nullptr;
+        bool joined = false;
+        for (size_t c = 0; Grouped && definition != nullptr && !joined && c < cards.size(); ++c)
+            if (cards[c].figure != nullptr && cards[c].figure->Definition.Get() == definition)
+            {
+                ++cards[c].copies;
+                joined = true;
+            }
+        if (!joined)
+            cards.push_back(Card{figure, 1});
+    }
+    return cards;
+}
+
+void DragSlotController::RebuildPages() { Show(false); }
+
+void DragSlotController::Redraw(bool animate) { Show(animate); }
+
+void DragSlotController::Show(bool animate)
+{
+    const std::vector<Card> cards = Cards();
     const int32_t perPage = ItemsPerPage > 0 ? ItemsPerPage : 1;
     for (int32_t p = 0; Pages.Get() != nullptr && p < Pages->Count(); ++p)
     {
         Ref<SlotPage> page = (*Pages)[p];
         for (int32_t e = 0; page != nullptr && page->Entries.Get() != nullptr && e < page->Entries->Count(); ++e)
         {
-            const int32_t at = p * perPage + e;
-            (*page->Entries)[e]->Figure = Items.Get() != nullptr && at < Items->Count() ? (*Items)[at] : FigureRef();
+            const size_t at = static_cast<size_t>(p * perPage + e);
+            Ref<SlotEntry> entry = (*page->Entries)[e];
+            entry->Figure = at < cards.size() ? cards[at].figure : FigureRef();
+            if (at >= cards.size() || entry->Card == nullptr || cards[at].figure == nullptr)
+                continue;
+            if (cards[at].copies > 1)
+            {
+                if (m_StackBinder)
+                    m_StackBinder(entry->Card, cards[at].figure->Definition, cards[at].copies, animate);
+            }
+            else if (m_InstanceBinder)
+                m_InstanceBinder(entry->Card, cards[at].figure, animate);
         }
     }
+}
+
+void DragSlotController::OpenStack(int32_t definitionId)
+{
+    Ref<FigureList> copies = ScriptRuntime::New<FigureList>();
+    for (int32_t i = 0; Items.Get() != nullptr && i < Items->Count(); ++i)
+        if (const FigureRef& figure = (*Items)[i]; figure != nullptr && figure->Definition != nullptr && figure->Definition->Id == definitionId)
+            copies->Add(figure);
+    SetItems(copies, false, true, false);
+    StackOpened.Invoke(definitionId);
 }
 
 void DragSlotController::ScrollToItem(FigureRef item)
@@ -77,10 +133,25 @@ Ref<SlotPage> DragSlotController::FindSlot(FigureRef item)
 }
 } // namespace Game::Collection
 
+namespace
+{
+void TraverseDragSlotController(ScriptRuntime::Object* object, ScriptRuntime::ReferenceVisitor& visitor)
+{
+    auto* slots = static_cast<Game::Collection::DragSlotController*>(object);
+    slots->m_InstanceBinder.VisitReferences(visitor);
+    slots->m_StackBinder.VisitReferences(visitor);
+    slots->FigurePicked.VisitReferences(visitor);
+    slots->CardDropped.VisitReferences(visitor);
+    slots->DragStarted.VisitReferences(visitor);
+    slots->StackOpened.VisitReferences(visitor);
+}
+} // namespace
+
 NUVRO_SCRIPT_CLASS(Game::Collection::SlotEntry, NuvroEngine::NovaBehaviour, "Game.Collection.dll", "Game.Collection", "SlotEntry")
 {
     c.Field("Figure", &Game::Collection::SlotEntry::Figure);
     c.Field("Input", &Game::Collection::SlotEntry::Input);
+    c.Field("Card", &Game::Collection::SlotEntry::Card);
 }
 NUVRO_SCRIPT_CLASS(Game::Collection::SlotPage, NuvroEngine::NovaBehaviour, "Game.Collection.dll", "Game.Collection", "SlotPage")
 {
@@ -90,10 +161,14 @@ NUVRO_SCRIPT_CLASS(Game::Collection::DragSlotController, NuvroEngine::NovaBehavi
 {
     using Game::Collection::DragSlotController;
     c.Field("Items", &DragSlotController::Items);
+    c.Field("ReturnItems", &DragSlotController::ReturnItems);
     c.Field("Pages", &DragSlotController::Pages);
+    c.Field("CardCamera", &DragSlotController::CardCamera);
+    c.Field("TeamCamera", &DragSlotController::TeamCamera);
     c.Field("ItemsPerPage", &DragSlotController::ItemsPerPage);
     c.Field("CurrentPage", &DragSlotController::CurrentPage);
-    c.Field("Mode", &DragSlotController::Mode);
+    c.Field("Grouped", &DragSlotController::Grouped);
+    c.Field("InStackView", &DragSlotController::InStackView);
     c.Field("IsSetUp", &DragSlotController::IsSetUp);
     c.Field("AllowDrag", &DragSlotController::AllowDrag);
     c.Field("AllowScroll", &DragSlotController::AllowScroll);
@@ -102,4 +177,10 @@ NUVRO_SCRIPT_CLASS(Game::Collection::DragSlotController, NuvroEngine::NovaBehavi
     c.Method("SetItems", &DragSlotController::SetItems).Virtual();
     c.Method("ScrollToItem", &DragSlotController::ScrollToItem).Virtual();
     c.Method("FindSlot", &DragSlotController::FindSlot).Virtual();
+    c.Method("Redraw", &DragSlotController::Redraw).Virtual();
+    c.Method("RefreshVisible", &DragSlotController::RefreshVisible).Virtual();
+    c.Method("EnterStackView", &DragSlotController::EnterStackView).Virtual();
+    c.Method("LeaveStackView", &DragSlotController::LeaveStackView).Virtual();
+    c.Method("OpenStack", &DragSlotController::OpenStack);
+    c.Traverse(&TraverseDragSlotController);
 }
