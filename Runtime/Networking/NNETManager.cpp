@@ -1,8 +1,11 @@
 #include "Runtime/Networking/NNETManager.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <vector>
 
 #include "Platform/ScriptRuntime/ScriptCorlib.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -15,19 +18,30 @@
 #include "Runtime/Scripting/ScriptMethodCall.h"
 #include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
-#include "Runtime/Scripting/ScriptingThreadAttachScope.h"
 #include "Runtime/Utilities/StaticInit.h"
 
 namespace
 {
 NNETManager* s_Manager = nullptr;
-ScriptingDomainPtr s_Domain = nullptr;
 
-// The reactor thread reads the callbacks while the main thread may replace them: each
-// side holds the lock only to copy or store, and a copy keeps its target alive.
-std::mutex s_CallbackMutex;
+// The script callbacks are touched on the main thread alone. The reactor thread only
+// queues a notice, and only while the flag of its callback says one is set; the next
+// frame step raises the queued notices. A notice already waiting is not queued twice, so
+// the queue holds at most one notice per host and one per connection.
 NNETManager::EventAvailableCallback s_EventAvailable;
 NNETManager::ReadyForSendCallback s_ReadyForSend;
+std::atomic<bool> s_EventAvailableSet{false};
+std::atomic<bool> s_ReadyForSendSet{false};
+
+struct TransportNotice
+{
+    int32_t hostId;
+    // -1 for an event notice; the connection that may send again otherwise.
+    int32_t connectionId;
+    bool operator==(const TransportNotice&) const = default;
+};
+std::mutex s_NoticeMutex;
+std::vector<TransportNotice> s_PendingNotices;
 
 struct UpdateMethodCache
 {
@@ -64,19 +78,34 @@ void ReleaseUpdateMethod()
     s_UpdateMethod.method = nullptr;
 }
 
-// Runs a script callback on the calling thread; its exceptions are logged and the
-// transport goes on.
+void QueueNotice(TransportNotice notice)
+{
+    std::lock_guard<std::mutex> lock(s_NoticeMutex);
+    if (std::find(s_PendingNotices.begin(), s_PendingNotices.end(), notice) == s_PendingNotices.end())
+        s_PendingNotices.push_back(notice);
+}
+
+// The reactor thread's side.
+void EventAvailableTrampoline(int hostId)
+{
+    if (s_EventAvailableSet.load(std::memory_order_acquire))
+        QueueNotice({int32_t(hostId), -1});
+}
+
+void ReadyForSendTrampoline(int hostId, int connectionId)
+{
+    if (s_ReadyForSendSet.load(std::memory_order_acquire))
+        QueueNotice({int32_t(hostId), int32_t(connectionId)});
+}
+
+// Runs a script callback; its exceptions are logged and the transport goes on.
 template <typename Callback, typename... Arguments>
 void RaiseCallback(const Callback& stored, Arguments... arguments)
 {
-    Callback callback;
-    {
-        std::lock_guard<std::mutex> lock(s_CallbackMutex);
-        callback = stored;
-    }
+    // A copy, so that a callback that replaces itself finishes with its own target.
+    const Callback callback = stored;
     if (!callback)
         return;
-    ScriptingThreadAttachScope attach(s_Domain);
     try
     {
         callback(arguments...);
@@ -87,14 +116,27 @@ void RaiseCallback(const Callback& stored, Arguments... arguments)
     }
 }
 
-void EventAvailableTrampoline(int hostId)
+// The main thread's side: the notices queued since the last step, in their order.
+void RaisePendingNotices()
 {
-    RaiseCallback(s_EventAvailable, int32_t(hostId));
+    std::vector<TransportNotice> notices;
+    {
+        std::lock_guard<std::mutex> lock(s_NoticeMutex);
+        notices.swap(s_PendingNotices);
+    }
+    for (const TransportNotice& notice : notices)
+    {
+        if (notice.connectionId < 0)
+            RaiseCallback(s_EventAvailable, notice.hostId);
+        else
+            RaiseCallback(s_ReadyForSend, notice.hostId, notice.connectionId);
+    }
 }
 
-void ReadyForSendTrampoline(int hostId, int connectionId)
+void DropPendingNotices()
 {
-    RaiseCallback(s_ReadyForSend, int32_t(hostId), int32_t(connectionId));
+    std::lock_guard<std::mutex> lock(s_NoticeMutex);
+    s_PendingNotices.clear();
 }
 
 void ShutdownAtCleanup(void*)
@@ -131,13 +173,11 @@ NNETManager& NNETManager::InitializeClassWithConfig(NNET::GlobalConfig* config)
     if (config != nullptr)
     {
         // Only callbacks set before the start reach the reactor.
-        std::lock_guard<std::mutex> lock(s_CallbackMutex);
         if (s_EventAvailable)
             config->eventAvailable = EventAvailableTrampoline;
         if (s_ReadyForSend)
             config->readyForSend = ReadyForSendTrampoline;
     }
-    s_Domain = Scripting::GetDomain();
     void* memory = AllocateLabeled(sizeof(NNETManager), kMemNnet, 64, __FILE__, __LINE__);
     s_Manager = new (memory) NNETManager(config != nullptr ? *config : defaults);
     SetPlayerLoopCallback(kPlayerLoopPreLateUpdateNNetUpdate, &NNETManager::NNetUpdate);
@@ -160,22 +200,19 @@ bool NNETManager::IsStarted()
 
 void NNETManager::SetNetworkEventAvailableCallback(const EventAvailableCallback& callback)
 {
-    EventAvailableCallback previous;
-    std::lock_guard<std::mutex> lock(s_CallbackMutex);
-    previous = s_EventAvailable;
     s_EventAvailable = callback;
+    s_EventAvailableSet.store(bool(callback), std::memory_order_release);
 }
 
 void NNETManager::SetConnectionReadyForSendCallback(const ReadyForSendCallback& callback)
 {
-    ReadyForSendCallback previous;
-    std::lock_guard<std::mutex> lock(s_CallbackMutex);
-    previous = s_ReadyForSend;
     s_ReadyForSend = callback;
+    s_ReadyForSendSet.store(bool(callback), std::memory_order_release);
 }
 
 void NNETManager::NNetUpdate()
 {
+    RaisePendingNotices();
     if (!IsPlayModeActiveThisFrame())
         return;
     if (!s_UpdateMethod.initialized)
@@ -205,18 +242,15 @@ void NNETManager::Shutdown()
         return;
     if (GetPlayerLoopCallbackSlots().callbacks[kPlayerLoopPreLateUpdateNNetUpdate] == &NNETManager::NNetUpdate)
         SetPlayerLoopCallback(kPlayerLoopPreLateUpdateNNetUpdate, nullptr);
-    {
-        std::lock_guard<std::mutex> lock(s_CallbackMutex);
-        s_EventAvailable = EventAvailableCallback();
-        s_ReadyForSend = ReadyForSendCallback();
-    }
+    SetNetworkEventAvailableCallback(EventAvailableCallback());
+    SetConnectionReadyForSendCallback(ReadyForSendCallback());
     SetINetwork(nullptr);
     GetGlobalCallbacks().playerPauseChanged.Unregister(&NNETManager::PauseChanged);
     // The reactor thread is stopped and joined before the callbacks' owners go.
     s_Manager->~NNETManager();
     FreeLabeled(s_Manager, kMemNnet);
     s_Manager = nullptr;
-    s_Domain = nullptr;
+    DropPendingNotices();
     if (s_UpdateMethod.initialized)
         UnregisterScriptingClassCacheCallbacks(RefreshUpdateMethod, ReleaseUpdateMethod);
     s_UpdateMethod = UpdateMethodCache();

@@ -1,7 +1,8 @@
 #pragma once
 // The one transport of the process: started by the first script call that initialises it,
 // pumped once a frame through "PreLateUpdate/NNetUpdate", destroyed at the engine's static
-// clean-up. It carries the two script callbacks the reactor thread raises.
+// clean-up. It carries the two script callbacks: the reactor thread only queues their
+// notices, and the frame step raises them on the main thread.
 
 #include <cstdint>
 
@@ -39,6 +40,7 @@ public:
     // Start the transport unless it runs; a running one keeps its first configuration.
     static NNETManager& InitializeClass();
     // The script callbacks set before this call go into the record's callback slots.
+    // Main thread only, as are the two setters.
     static NNETManager& InitializeClassWithConfig(NNET::GlobalConfig* config);
     // The running transport; raises NullReferenceException before it is started.
     static NNETManager& Get();
@@ -46,7 +48,8 @@ public:
     static void SetNetworkEventAvailableCallback(const EventAvailableCallback& callback);
     static void SetConnectionReadyForSendCallback(const ReadyForSendCallback& callback);
 
-    // Engine side: the per-frame step, the pause hook and the clean-up.
+    // Engine side: the per-frame step (it first raises the callbacks' queued notices, in
+    // their order), the pause hook and the clean-up.
     static void NNetUpdate();
     static void PauseChanged(bool suspended);
     static void Shutdown();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "Platform/ScriptRuntime/ScriptCorlib.h"
@@ -14,10 +16,19 @@
 namespace
 {
 std::vector<int> s_RaisedHosts;
+std::vector<std::pair<int, int>> s_ReadyConnections;
+std::vector<std::thread::id> s_CallbackThreads;
 
 void RecordHost(int32_t host)
 {
     s_RaisedHosts.push_back(host);
+    s_CallbackThreads.push_back(std::this_thread::get_id());
+}
+
+void RecordReady(int32_t host, int32_t connection)
+{
+    s_ReadyConnections.emplace_back(host, connection);
+    s_CallbackThreads.push_back(std::this_thread::get_id());
 }
 
 void ThrowFromCallback(int32_t)
@@ -32,11 +43,14 @@ protected:
     {
         ScriptHostTest::SetUp();
         s_RaisedHosts.clear();
+        s_ReadyConnections.clear();
+        s_CallbackThreads.clear();
     }
     void TearDown() override
     {
         NNETManager::Shutdown();
         NNETManager::SetNetworkEventAvailableCallback(NNETManager::EventAvailableCallback());
+        NNETManager::SetConnectionReadyForSendCallback(NNETManager::ReadyForSendCallback());
         SetPlayModeActiveThisFrame(false);
         ScriptHostTest::TearDown();
     }
@@ -80,23 +94,54 @@ TEST_F(NNETManagerTest, CallsBeforeTheStartRaiseAndASecondStartKeepsTheFirstConf
     EXPECT_EQ(GetPlayerLoopCallbackSlots().callbacks[kPlayerLoopPreLateUpdateNNetUpdate], nullptr);
 }
 
-TEST_F(NNETManagerTest, ScriptCallbacksReachTheReactorOnlyWhenSetBeforeAConfiguredStart)
+TEST_F(NNETManagerTest, TheReactorsNoticesReachTheScriptCallbacksOnTheMainThreadAtTheNextStep)
 {
     NNETManager::SetNetworkEventAvailableCallback(NNETManager::EventAvailableCallback(&RecordHost));
+    NNETManager::SetConnectionReadyForSendCallback(NNETManager::ReadyForSendCallback(&RecordReady));
     NNET::GlobalConfig config = HandTurned();
     NNETManager& manager = NNETManager::InitializeClassWithConfig(&config);
-    manager.Config().eventAvailable(3);
-    EXPECT_EQ(s_RaisedHosts, (std::vector<int>{3}));
-    // The ready-for-send slot had no callback: it stays the library's no-op.
-    manager.Config().readyForSend(1, 2);
 
-    // A callback that throws is logged once per event and the transport goes on.
+    // The reactor's side runs on a thread of its own and only queues.
+    std::thread reactor([&manager] {
+        manager.Config().eventAvailable(3);
+        manager.Config().readyForSend(3, 2);
+        manager.Config().eventAvailable(3);  // already waiting: not queued twice
+        manager.Config().eventAvailable(4);
+    });
+    reactor.join();
+    EXPECT_TRUE(s_RaisedHosts.empty());
+    EXPECT_TRUE(s_ReadyConnections.empty());
+
+    NNETManager::NNetUpdate();
+    EXPECT_EQ(s_RaisedHosts, (std::vector<int>{3, 4}));
+    EXPECT_EQ(s_ReadyConnections, (std::vector<std::pair<int, int>>{{3, 2}}));
+    EXPECT_EQ(s_CallbackThreads, std::vector<std::thread::id>(3, std::this_thread::get_id()));
+    NNETManager::NNetUpdate();
+    EXPECT_EQ(s_RaisedHosts.size(), 2u) << "each notice is raised once";
+
+    // A cleared callback: the reactor queues nothing for it, so setting one again later
+    // does not hear of the old event.
+    NNETManager::SetNetworkEventAvailableCallback(NNETManager::EventAvailableCallback());
+    manager.Config().eventAvailable(5);
+    NNETManager::SetNetworkEventAvailableCallback(NNETManager::EventAvailableCallback(&RecordHost));
+    NNETManager::NNetUpdate();
+    EXPECT_EQ(s_RaisedHosts, (std::vector<int>{3, 4}));
+
+    // A callback that throws is logged once per notice and the transport goes on.
     NNETManager::SetNetworkEventAvailableCallback(NNETManager::EventAvailableCallback(&ThrowFromCallback));
     LogCapture log;
     manager.Config().eventAvailable(4);
     manager.Config().eventAvailable(5);
+    NNETManager::NNetUpdate();
     EXPECT_EQ(log.Count("callback failed"), 2);
     EXPECT_EQ(log.CountOfType(kLogTypeException), 2);
+
+    // Notices still waiting when the transport stops are dropped with it.
+    NNETManager::SetNetworkEventAvailableCallback(NNETManager::EventAvailableCallback(&RecordHost));
+    manager.Config().eventAvailable(6);
+    NNETManager::Shutdown();
+    NNETManager::NNetUpdate();
+    EXPECT_EQ(s_RaisedHosts, (std::vector<int>{3, 4}));
 }
 
 TEST_F(NNETManagerTest, ACallbackSetBeforeADefaultStartIsNeverRaised)
