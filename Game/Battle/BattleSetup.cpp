@@ -164,6 +164,7 @@ NUVRO_SCRIPT_CLASS(Game::Battle::BattleSetup, ScriptRuntime::Object, "Game.Battl
     c.Field("opponentText", &BattleSetup::m_OpponentText);
     c.Field("opponentId", &BattleSetup::m_OpponentId);
     c.Field("progressKey", &BattleSetup::m_ProgressKey);
+    c.Field("figureRequirements", &BattleSetup::m_FigureRequirements);
     c.Method("ctor", &BattleSetup::ctor);
     c.Method("get_IsSessionBattle", &BattleSetup::IsSessionBattle);
 }

@@ -78,6 +78,7 @@ public:
     using RequirementList = ScriptRuntime::Ref<System::Collections::Generic::List<ScriptRuntime::Ref<TeamRequirement>>>;
     using ObjectList = ScriptRuntime::Ref<System::Collections::Generic::List<ScriptRuntime::Ref<ScriptRuntime::Object>>>;
     using TeamList = ScriptRuntime::Ref<System::Collections::Generic::List<ScriptRuntime::Ref<Game::Figures::FigureStats>>>;
+    using FigureRequirementList = ScriptRuntime::Ref<System::Collections::Generic::List<ScriptRuntime::Ref<FigureRequirement>>>;
 
     static constexpr const char* kDefaultMusic = "Music/Battle";
 
@@ -145,6 +146,9 @@ public:
     int32_t m_OpponentId;
     // The mission progress key a victory reports; empty for none.
     ScriptRuntime::Ref<System::String> m_ProgressKey;
+    // What one figure must offer to be picked for the battle (one requirement met is
+    // enough); none or empty for no such bound. The team rules above come first.
+    FigureRequirementList m_FigureRequirements;
 };
 
 // Posted on the message hub when a battle has a result.

@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "Game/Battle/BattleSetup.h"
-#include "Game/Online/PvpTeamPicker.h"
+#include "Game/Online/Screen/PvpTeamPicker.h"
 #include "Platform/ScriptRuntime/ScriptDelegate.h"
 
 namespace Game::Online

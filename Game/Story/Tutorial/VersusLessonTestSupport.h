@@ -16,7 +16,7 @@
 #include "Game/Figures/TestSaveSystem.h"
 #include "Game/FrontEnd/SceneLoading/RecordingSceneLoader.h"
 #include "Game/Online/Screen/PvpBattleScreen.h"
-#include "Game/Online/TestPvpTeamPicker.h"
+#include "Game/Online/Screen/TestPvpTeamPicker.h"
 #include "Game/Story/Tutorial/LessonSteps.h"
 #include "Game/Story/Tutorial/TutorialCallout.h"
 #include "Game/Story/Tutorial/TutorialOverlayTestFixture.h"

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "Game/Online/PvpTeamPicker.h"
+#include "Game/Online/Screen/PvpTeamPicker.h"
 
 namespace Game::Online
 {

@@ -1,4 +1,4 @@
-#include "Game/Online/PvpTeamPicker.h"
+#include "Game/Online/Screen/PvpTeamPicker.h"
 
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
@@ -16,6 +16,7 @@ void PvpTeamPicker::ctor()
 void PvpTeamPicker::OnDestroy()
 {
     FigureAdded.Clear();
+    InfoClosed.Clear();
     SelectionChanged.Clear();
 }
 
@@ -84,6 +85,7 @@ void TraversePvpTeamPicker(ScriptRuntime::Object* object, ScriptRuntime::Referen
     auto* picker = static_cast<Game::Online::PvpTeamPicker*>(object);
     picker->FigureAdded.VisitReferences(visitor);
     picker->SelectionChanged.VisitReferences(visitor);
+    picker->InfoClosed.VisitReferences(visitor);
 }
 void TraverseItemPickerWidget(ScriptRuntime::Object* object, ScriptRuntime::ReferenceVisitor& visitor)
 {
@@ -156,6 +158,17 @@ NUVRO_SCRIPT_CLASS(Game::Online::PvpTeamPicker, NuvroEngine::NovaBehaviour, "Gam
     c.Field("SlotBar", &PvpTeamPicker::SlotBar);
     c.Field("InfoPanel", &PvpTeamPicker::InfoPanel);
     c.Field("CardAddEnabled", &PvpTeamPicker::CardAddEnabled);
+    c.Field("Stage", &PvpTeamPicker::Stage);
+    c.Field("SelectedCard", &PvpTeamPicker::SelectedCard);
+    c.Field("HeldModel", &PvpTeamPicker::HeldModel);
+    c.Field("HeldFigure", &PvpTeamPicker::HeldFigure);
+    c.Field("Owner", &PvpTeamPicker::Owner);
+    c.Field("Setup", &PvpTeamPicker::Setup);
+    c.Method("IsFigureAllowed", &PvpTeamPicker::IsFigureAllowed);
+    c.Method("PlaceFigure", &PvpTeamPicker::PlaceFigure);
+    c.Method("DropHeldFigure", &PvpTeamPicker::DropHeldFigure);
+    c.Method("CloseInfoPanel", &PvpTeamPicker::CloseInfoPanel);
+    c.Method("SetFigureButtonsEnabled", &PvpTeamPicker::SetFigureButtonsEnabled);
     c.Method("OnDestroy", &PvpTeamPicker::OnDestroy);
     c.Method("SetCardsOpen", &PvpTeamPicker::SetCardsOpen);
     c.Method("SetCardsEnabled", &PvpTeamPicker::SetCardsEnabled);

@@ -1,4 +1,4 @@
-#include "Game/Online/TestPvpTeamPicker.h"
+#include "Game/Online/Screen/TestPvpTeamPicker.h"
 
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 

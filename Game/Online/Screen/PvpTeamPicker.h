@@ -1,0 +1,86 @@
+#pragma once
+// The versus screen's figure picker: its cards, the two cameras (one renders the cards and
+// the line-up panel's button, the other the overlay the hints are placed in), its slot bar
+// and its information panel. Opening the cards enables their inputs and tints them white,
+// closing disables and greys them; enabling alone touches only the inputs. The add handler
+// puts a card's figure into the line-up and announces it, and does nothing while adding is
+// switched off; the line-up the tutorial watches is supplied by the screen's owner
+// (AddToLineUp).
+// Bound to the player whose battle team it edits and the battle being prepared, it
+// decides which figures the battle's rules let join, puts figures on the stage's slots,
+// takes the figure in the hand back to the pool, and closes the information panel.
+
+#include "Game/Battle/BattleSetup.h"
+#include "Game/Figures/PlayerData.h"
+#include "Game/Online/Screen/PvpScreenWidgets.h"
+#include "Game/Online/Screen/TeamStage.h"
+#include "Platform/ScriptRuntime/ScriptDelegate.h"
+#include "ScriptApi/CoreModule/Camera.h"
+
+namespace Game::Online
+{
+class PvpTeamPicker : public NuvroEngine::NovaBehaviour
+{
+public:
+    using CardList = System::Collections::Generic::List<ScriptRuntime::Ref<PvpFigureCard>>;
+    using SelectionEvent = ScriptRuntime::Event<ScriptRuntime::Ref<ScriptRuntime::Object>>;
+
+    static constexpr Sprite2D::Color kOpenTint{1.0f, 1.0f, 1.0f, 1.0f};
+    static constexpr Sprite2D::Color kClosedTint{0.5f, 0.5f, 0.5f, 1.0f};
+
+    void ctor();
+    void OnDestroy();
+
+    // Whether the figure may join the battle team of a battle with this set-up (none: any
+    // battle) while the team has that many members: never a figure whose definition is
+    // not team-eligible or that is defeated; else, with a rule list (even an empty one),
+    // when one of its rules holds; else, with figure requirements, when one of them holds.
+    static bool IsFigureAllowedFor(const Game::Figures::FigureInstance* figure, const Game::Battle::BattleSetup* setup, int32_t teamCount);
+    // The comparison operators of the rules: 0 equal, 1 greater, 2 less, 3 greater or
+    // equal, 4 less or equal; any other never holds.
+    static bool Compare(int32_t left, int32_t comparison, int32_t right);
+    bool IsFigureAllowed(const ScriptRuntime::Ref<Game::Figures::FigureInstance>& figure) const;
+    // Spawns the figure's model on the empty slot and adds the figure to the battle team,
+    // when the rules allow it and the team does not hold it yet.
+    void PlaceFigure(ScriptRuntime::Ref<Game::Figures::FigureInstance> figure, ScriptRuntime::Ref<TeamSlot> slot);
+    void DropHeldFigure();
+    void CloseInfoPanel();
+    void SetFigureButtonsEnabled(bool enabled) { SetCardsEnabled(enabled); }
+
+    void SetCardsOpen(bool open);
+    void SetCardsEnabled(bool enabled);
+    // The card gesture that adds the card's figure to the line-up.
+    void OnCardAdded(ScriptRuntime::Ref<PvpFigureCard> card);
+    // The selection of a card (none clears it).
+    void Select(ScriptRuntime::Ref<PvpFigureCard> card);
+
+    void add_FigureAdded(const ScriptRuntime::Event<>::Handler& handler) { FigureAdded.Add(handler); }
+    void remove_FigureAdded(const ScriptRuntime::Event<>::Handler& handler) { FigureAdded.Remove(handler); }
+    void add_SelectionChanged(const SelectionEvent::Handler& handler) { SelectionChanged.Add(handler); }
+    void remove_SelectionChanged(const SelectionEvent::Handler& handler) { SelectionChanged.Remove(handler); }
+
+    void add_InfoClosed(const ScriptRuntime::Event<>::Handler& handler) { InfoClosed.Add(handler); }
+    void remove_InfoClosed(const ScriptRuntime::Event<>::Handler& handler) { InfoClosed.Remove(handler); }
+
+    ScriptRuntime::Event<> FigureAdded;
+    SelectionEvent SelectionChanged;
+    ScriptRuntime::Event<> InfoClosed;
+    ScriptRuntime::Ref<CardList> Cards;
+    ScriptRuntime::Ref<NuvroEngine::Camera> CardCamera;
+    ScriptRuntime::Ref<NuvroEngine::Camera> OverlayCamera;
+    ScriptRuntime::Ref<PvpSlotBar> SlotBar;
+    ScriptRuntime::Ref<FigureInfoPanel> InfoPanel;
+    bool CardAddEnabled;
+    ScriptRuntime::Ref<TeamStage> Stage;
+    ScriptRuntime::Ref<PvpFigureCard> SelectedCard;
+    // The model and the figure in the hand, or none.
+    ScriptRuntime::Ref<NuvroEngine::GameObject> HeldModel;
+    ScriptRuntime::Ref<Game::Figures::FigureInstance> HeldFigure;
+    ScriptRuntime::Ref<Game::Figures::PlayerData> Owner;
+    ScriptRuntime::Ref<Game::Battle::BattleSetup> Setup;
+
+protected:
+    // Puts the figure into the player's line-up; the screen's owner fills it in.
+    virtual void AddToLineUp(ScriptRuntime::Ref<ScriptRuntime::Object> figure) { (void)figure; }
+};
+} // namespace Game::Online
