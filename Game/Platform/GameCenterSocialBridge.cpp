@@ -1,35 +1,26 @@
 #include "Game/Platform/GameCenterSocialBridge.h"
 
-#include "ScriptApi/CoreModule/Application.h"
-#include "ScriptApi/CoreModule/Debug.h"
-#include "ScriptApi/GameCenterModule/GameCenterPlatform.h"
-
 namespace Game::Platform
 {
 namespace
 {
-using NuvroEngine::SocialPlatforms::ActiveSocialPlatform;
-using NuvroEngine::SocialPlatforms::BoolCallback;
-using NuvroEngine::SocialPlatforms::LocalUser;
-using ScriptRuntime::Ref;
-
 GameCenterSocialBridge s_GameCenterSocialBridge;
 
-bool OnDevice()
+void ForwardToTitle(bool result)
 {
-    return static_cast<int32_t>(NuvroEngine::Application::platform()) == GameCenterSocialBridge::kDevicePlatform;
+    s_GameCenterSocialBridge.SignedIn.Invoke(result);
 }
 
-void OnAuthenticated(bool success)
-{
-    if (success)
-        NuvroEngine::SocialPlatforms::GameCenter::GameCenterPlatform::SetShowsDefaultAchievementBanner(false);
-    s_GameCenterSocialBridge.SignedIn.Invoke(success);
-}
-
+// The static events' handlers are plain functions: they hold no script object, so they may
+// stay subscribed across runtime restarts.
 struct GameCenterSocialBridgeInstaller
 {
-    GameCenterSocialBridgeInstaller() { SocialBindingBridge::Install(&s_GameCenterSocialBridge); }
+    GameCenterSocialBridgeInstaller()
+    {
+        SocialBindingBridge::Install(&s_GameCenterSocialBridge);
+        SocialBindingBridge::AuthenticationResult.Add(ScriptRuntime::Delegate<void(bool)>(&ForwardToTitle));
+        SocialBindingBridge::AchievementsResult.Add(ScriptRuntime::Delegate<void(bool)>(&ForwardToTitle));
+    }
 };
 const GameCenterSocialBridgeInstaller s_GameCenterSocialBridgeInstaller;
 } // namespace
@@ -39,31 +30,13 @@ GameCenterSocialBridge& GameCenterSocialBridge::Shared()
     return s_GameCenterSocialBridge;
 }
 
-bool GameCenterSocialBridge::IsSignedIn()
-{
-    Ref<LocalUser> user = ActiveSocialPlatform::Instance()->localUser();
-    return user != nullptr && user->authenticated();
-}
-
 void GameCenterSocialBridge::SignInToGameCenter()
 {
-    if (!OnDevice() || IsSignedIn())
-        return;
-    Ref<LocalUser> user = ActiveSocialPlatform::Instance()->localUser();
-    if (user != nullptr)
-        user->Authenticate(BoolCallback::Of(BoolCallback::Handler(&OnAuthenticated)));
+    Authenticate();
 }
 
 void GameCenterSocialBridge::ShowGameCenter()
 {
-    if (IsSignedIn())
-    {
-        NuvroEngine::Debug::Log(System::String::New(kShowLog));
-        ActiveSocialPlatform::Instance()->ShowAchievementsUI();
-        return;
-    }
-    NuvroEngine::Debug::Log(System::String::New(kNotSignedInLog));
-    SignInToGameCenter();
-    SignedIn.Invoke(false);
+    ShowAchievements();
 }
 } // namespace Game::Platform

@@ -5,7 +5,7 @@
 #include "Game/Core/Localization/LocalizationService.h"
 #include "Game/Figures/SaveSystem.h"
 #include "Game/Missions/Achievements/AchievementBanner.h"
-#include "Game/Platform/GameCenterSocialBridge.h"
+#include "Game/Platform/SocialBindingBridge.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/CoreModule/Debug.h"
 #include "ScriptApi/GameCenterModule/GameCenterPlatform.h"
@@ -81,7 +81,7 @@ bool AchievementConfig::IsComplete(const std::string& id)
 
 bool AchievementConfig::IsSignedIn()
 {
-    return Game::Platform::GameCenterSocialBridge::IsSignedIn();
+    return Game::Platform::SocialBindingBridge::IsAuthenticated();
 }
 
 void AchievementConfig::ReportProgress(const std::string& id, float percent)
