@@ -307,6 +307,7 @@ NUVRO_SCRIPT_CLASS(Game::Map::GameHud, NuvroEngine::NovaBehaviour, "Game.Map.dll
     c.Field("hudCamera", &GameHud::hudCamera);
     c.Field("pausePanel", &GameHud::pausePanel);
     c.Field("hintObject", &GameHud::hintObject);
+    c.Field("collectTarget", &GameHud::collectTarget);
     c.Field("confirmDialog", &GameHud::confirmDialog);
     c.Field("overlayObject", &GameHud::overlayObject);
     c.Field("figurePanel", &GameHud::figurePanel);

@@ -109,6 +109,8 @@ public:
     ScriptRuntime::Ref<NuvroEngine::GameObject> sideButton;
     // The camera that draws the display, for placing widgets over what the map shows.
     ScriptRuntime::Ref<NuvroEngine::Camera> hudCamera;
+    // Where collected map items fly to on the display; may be missing.
+    ScriptRuntime::Ref<NuvroEngine::Transform> collectTarget;
     // The dialog that asks the player to confirm a purchase on the map; may be missing.
     ScriptRuntime::Ref<Game::FrontEnd::PopupWidget> confirmDialog;
 

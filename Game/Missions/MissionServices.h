@@ -94,6 +94,10 @@ public:
     virtual void UpdateMissionScreen(int32_t missionId) { (void)missionId; }
     // The mission screen marks the entry's objectives met (without saving).
     virtual void MarkMet(int32_t missionId) { (void)missionId; }
+    // The mission screen shows the message.
+    virtual void RaiseMissionMessage(const std::string& text) { (void)text; }
+    // The mission's entry counts the amount of progress, and is met at its goal.
+    virtual void AddEntryProgress(int32_t missionId, int32_t amount) { (void)missionId, (void)amount; }
     // The ids of the main list's missions of kind 1, in list order.
     virtual std::vector<int32_t> KindOneMissionIds() const { return {}; }
     // The ids of every authored mission of the list, in list order.

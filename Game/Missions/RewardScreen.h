@@ -25,6 +25,11 @@ public:
     // Presents and grants the rewards of the mission of the id; closing the screen claims
     // the mission.
     virtual void ShowMissionRewards(int32_t missionId) { (void)missionId; }
+    // Presents and grants the reward of the id, an amount of coins, or a figure of the
+    // definition at the value. Nothing unless the screen offers it.
+    virtual void ShowRewardById(int32_t rewardId) { (void)rewardId; }
+    virtual void ShowRewardAmount(int32_t amount) { (void)amount; }
+    virtual void ShowRewardPair(int32_t figureId, int32_t value) { (void)figureId, (void)value; }
 
     // The installed screen, or null.
     static RewardScreen* Instance();

@@ -2,7 +2,8 @@
 // Test support: mission services that install themselves for their lifetime, answer from
 // a table of missions and achievement targets, and record every call as a line of text
 // ("daily", "reset daily", "achievement <id> <amount>", "story", "progress <key> <amount>",
-// "screen <mission id>", "met <mission id>", "timed events", "tracking"); the kind-1 ids
+// "screen <mission id>", "met <mission id>", "message <text>", "entry <mission id> <amount>",
+// "timed events", "tracking"); the kind-1 ids
 // and the timed events are the test's lists.
 
 #include <map>
@@ -40,6 +41,8 @@ public:
     void ReportProgress(const std::string& missionKey, int32_t amount) override { calls.push_back("progress " + missionKey + " " + std::to_string(amount)); }
     void UpdateMissionScreen(int32_t missionId) override { calls.push_back("screen " + std::to_string(missionId)); }
     void MarkMet(int32_t missionId) override { calls.push_back("met " + std::to_string(missionId)); }
+    void RaiseMissionMessage(const std::string& text) override { calls.push_back("message " + text); }
+    void AddEntryProgress(int32_t missionId, int32_t amount) override { calls.push_back("entry " + std::to_string(missionId) + " " + std::to_string(amount)); }
     std::vector<int32_t> KindOneMissionIds() const override { return kindOneIds; }
     std::vector<int32_t> MissionIds() const override
     {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "Game/App/AssetRegistry.h"
+#include "Game/Figures/PlayerData.h"
 #include "Game/Map/GameEvents.h"
 #include "Game/Missions/Achievements/AchievementConfig.h"
 #include "Game/Missions/Daily/DailyMissionManager.h"
@@ -30,6 +31,11 @@ public:
     {
         if (Ref<Missions::MissionTracker> tracker = Missions::MissionTracker::Instance(); tracker != nullptr)
             tracker->ReportProgress(missionKey, amount);
+    }
+    void AddEntryProgress(int32_t missionId, int32_t amount) override
+    {
+        if (Ref<Missions::MissionTracker> tracker = Missions::MissionTracker::Instance(); tracker != nullptr)
+            tracker->AddProgress(Figures::PlayerData::Instance()->FindEntry(missionId), amount);
     }
     // Made at the start so that the events before the first report count too.
     void StartTracking() override { Missions::MissionTracker::Instance(); }
