@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "Game/Core/Localization/TestLocalizationHost.h"
 #include "Game/Core/Services/ObjectPool.h"
 #include "Game/Core/Services/RecordingSoundPlayer.h"
 #include "Game/Core/Services/TestResourceTable.h"
@@ -68,6 +69,8 @@ protected:
         m_Fakes.Add<bool(int32_t)>("NuvroEngine.Input::GetMouseButtonDown(System.Int32)", [this](int32_t button) { return button == 0 && m_Down; })
             .Static();
         Game::Core::TestResourceTable::Install();
+        m_Texts.AddTable("EN", "Common", "<texts><entry key='tower_reward_heal_team'>Team heal</entry></texts>");
+        m_Texts.Install();
         RegisterRandomInternalCalls();
         NuvroEngine::Random::InitState(244);
 
@@ -104,6 +107,7 @@ protected:
         m_Towers.clear();
         ResetAll();
         Game::Core::TestResourceTable::Clear();
+        Game::Core::LocalizationService::SetHost(nullptr);
         m_Animators.reset();
         ScriptLoopTest::TearDown();
     }
@@ -339,6 +343,7 @@ protected:
     std::unique_ptr<NuvroEngine::TestAnimatorCalls> m_Animators;
     ScriptRuntime::FakeInternalCalls m_Fakes;
     bool m_Down = false;
+    Game::Core::TestLocalizationHost m_Texts;
     Sprite2DToolkit::TestSpriteCollectionSource m_Collections;
     TestTowerGameLink m_GameLink;
     TestTowerScreenLink m_Link;
