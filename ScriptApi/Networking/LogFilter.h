@@ -53,6 +53,29 @@ class NetworkMessageType : public ScriptRuntime::Object
 {
 public:
     static constexpr uint16_t kNamedTypes = 48;
+    // The package's own message types.
+    static constexpr int16_t ObjectDestroy = 1;
+    static constexpr int16_t ObjectSpawn = 3;
+    static constexpr int16_t Owner = 4;
+    static constexpr int16_t Command = 5;
+    static constexpr int16_t LocalPlayerTransform = 6;
+    static constexpr int16_t UpdateVars = 8;
+    static constexpr int16_t ObjectSpawnScene = 10;
+    static constexpr int16_t SpawnFinished = 12;
+    static constexpr int16_t ObjectHide = 13;
+    static constexpr int16_t ScriptChannels = 14;
+    static constexpr int16_t LocalClientAuthority = 15;
+    static constexpr int16_t LocalChildTransform = 16;
+    static constexpr int16_t Fragment = 17;
+    static constexpr int16_t Connect = 32;
+    static constexpr int16_t Disconnect = 33;
+    static constexpr int16_t Error = 34;
+    static constexpr int16_t Ready = 35;
+    static constexpr int16_t NotReady = 36;
+    static constexpr int16_t RemovePlayer = 38;
+    static constexpr int16_t Animation = 40;
+    static constexpr int16_t AnimationParameters = 41;
+    static constexpr int16_t AnimationTrigger = 42;
     // "" above 47.
     static Ref<System::String> ToText(uint16_t id);
     static std::string TextOf(uint16_t id);

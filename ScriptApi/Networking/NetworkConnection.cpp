@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/CoreModule/TimeAndSystemInfo.h"
 #include "ScriptApi/Networking/LogFilter.h"
+#include "ScriptApi/Networking/NetworkIdentity.h"
 #include "ScriptApi/Networking/NetworkManager.h"
+#include "ScriptApi/Networking/NetworkServer.h"
 
 namespace NuvroEngine::Networking
 {
@@ -49,6 +52,7 @@ void NetworkConnection::ctor()
 {
     m_PlayerControllers = ScriptRuntime::New<PlayerControllerList>();
     m_DispatchMessage = ScriptRuntime::New<NetworkMessage>();
+    m_VisibleObjects = ScriptRuntime::New<IdentityList>();
     m_InvokeMessage = ScriptRuntime::New<NetworkMessage>();
     m_HostId = -1;
     m_ConnectionId = -1;
@@ -93,6 +97,7 @@ void NetworkConnection::Disconnect()
         return;
     uint8_t error = 0;
     NetworkManager::ActiveTransport()->Disconnect(m_HostId, m_ConnectionId, &error);
+    RemoveObservers();
 }
 
 void NetworkConnection::Dispose()
@@ -110,6 +115,13 @@ void NetworkConnection::Dispose(bool disposing)
             if (channel.Get() != nullptr)
                 channel->Dispose();
     m_Channels = nullptr;
+    // The objects this peer had authority over go back to the server.
+    if (m_ClientOwnedObjects.Get() != nullptr && NetworkServer::s_Instance.Get() != nullptr)
+        for (NetworkObjectId netId : *m_ClientOwnedObjects.Get())
+            if (Ref<NuvroEngine::GameObject> owned = NetworkServer::FindLocalObject(netId); owned != nullptr)
+                if (Ref<NetworkIdentity> identity = owned->GetComponent<NetworkIdentity>(); identity != nullptr)
+                    identity->ClearClientOwner();
+    m_ClientOwnedObjects = nullptr;
     m_Disposed = true;
 }
 
@@ -361,6 +373,43 @@ void NetworkConnection::RemovePlayerController(int16_t playerControllerId)
         NetworkLog::Error("RemovePlayerController: no player controller " + std::to_string(playerControllerId));
 }
 
+void NetworkConnection::AddToVisList(Ref<NetworkIdentity> identity)
+{
+    if (!m_VisibleObjects->Contains(identity))
+        m_VisibleObjects->Add(identity);
+    NetworkServer::ShowTo(std::move(identity), Ref<NetworkConnection>(this));
+}
+
+void NetworkConnection::RemoveFromVisList(Ref<NetworkIdentity> identity, bool isDestroyed)
+{
+    m_VisibleObjects->Remove(identity);
+    if (!isDestroyed)
+        NetworkServer::HideFrom(std::move(identity), Ref<NetworkConnection>(this));
+}
+
+void NetworkConnection::RemoveObservers()
+{
+    const std::vector<Ref<NetworkIdentity>> visible(m_VisibleObjects->begin(), m_VisibleObjects->end());
+    for (const Ref<NetworkIdentity>& identity : visible)
+        if (identity.Get() != nullptr)
+            identity->RemoveObserverInternal(Ref<NetworkConnection>(this));
+    m_VisibleObjects->Clear();
+}
+
+void NetworkConnection::AddOwnedObject(Ref<NetworkIdentity> identity)
+{
+    if (m_ClientOwnedObjects.Get() == nullptr)
+        m_ClientOwnedObjects = ScriptRuntime::New<ObjectIdList>();
+    if (!m_ClientOwnedObjects->Contains(identity->netId()))
+        m_ClientOwnedObjects->Add(identity->netId());
+}
+
+void NetworkConnection::RemoveOwnedObject(Ref<NetworkIdentity> identity)
+{
+    if (m_ClientOwnedObjects.Get() != nullptr)
+        m_ClientOwnedObjects->Remove(identity->netId());
+}
+
 Ref<System::String> NetworkConnection::ToString() const
 {
     return System::String::New("host " + std::to_string(m_HostId) + " connection " + std::to_string(m_ConnectionId) + " ready " + (m_IsReady ? "yes" : "no") +
@@ -384,9 +433,11 @@ NUVRO_SCRIPT_CLASS(NetworkConnection, ScriptRuntime::Object, "NuvroEngine.Networ
     c.Field("m_Channels", &NetworkConnection::m_Channels, kept);
     c.Field("m_PlayerControllers", &NetworkConnection::m_PlayerControllers, kept);
     c.Field("m_DispatchMessage", &NetworkConnection::m_DispatchMessage, kept);
+    c.Field("m_VisibleObjects", &NetworkConnection::m_VisibleObjects, kept);
     c.Field("m_Writer", &NetworkConnection::m_Writer, kept);
     c.Field("m_HandlerDictionary", &NetworkConnection::m_HandlerDictionary, kept);
     c.Field("m_HandlerTable", &NetworkConnection::m_HandlerTable, kept);
+    c.Field("m_ClientOwnedObjects", &NetworkConnection::m_ClientOwnedObjects, kept);
     c.Field("m_InvokeMessage", &NetworkConnection::m_InvokeMessage, kept);
     c.Field("m_LastError", &NetworkConnection::m_LastError, kept);
     c.Field("hostId", &NetworkConnection::m_HostId);
@@ -417,6 +468,12 @@ NUVRO_SCRIPT_CLASS(NetworkConnection, ScriptRuntime::Object, "NuvroEngine.Networ
     c.Method("RemovePlayerController", &NetworkConnection::RemovePlayerController);
     c.Method("ToString", &NetworkConnection::ToString);
     c.Method("get_playerControllers", &NetworkConnection::playerControllers);
+    c.Method("get_clientOwnedObjects", &NetworkConnection::clientOwnedObjects);
+    c.Method("AddToVisList", &NetworkConnection::AddToVisList);
+    c.Method("RemoveFromVisList", &NetworkConnection::RemoveFromVisList);
+    c.Method("RemoveObservers", &NetworkConnection::RemoveObservers);
+    c.Method("AddOwnedObject", &NetworkConnection::AddOwnedObject);
+    c.Method("RemoveOwnedObject", &NetworkConnection::RemoveOwnedObject);
     c.Method("get_lastError", &NetworkConnection::lastError);
     c.Method("set_lastError", &NetworkConnection::set_lastError);
 }

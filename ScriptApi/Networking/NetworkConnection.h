@@ -9,10 +9,13 @@
 #include "ScriptApi/CoreModule/GameObject.h"
 #include "ScriptApi/Networking/NetworkChannelBuffer.h"
 #include "ScriptApi/Networking/NetworkHandlerTable.h"
+#include "ScriptApi/Networking/NetworkIds.h"
 #include "ScriptApi/NetworkingModule/TransportConfig.h"
 
 namespace NuvroEngine::Networking
 {
+class NetworkIdentity;
+
 // One player object of a connection; an empty slot has the controller id -1.
 class NetworkPlayerController : public ScriptRuntime::Object
 {
@@ -29,6 +32,8 @@ class NetworkConnection : public ScriptRuntime::Object
 public:
     using ChannelArray = ScriptRuntime::Array<Ref<NetworkChannelBuffer>>;
     using PlayerControllerList = System::Collections::Generic::List<Ref<NetworkPlayerController>>;
+    using IdentityList = System::Collections::Generic::List<Ref<NetworkIdentity>>;
+    using ObjectIdList = System::Collections::Generic::List<NetworkObjectId>;
     // Of a frame's payload bytes, the log of a frame shows at most these.
     static constexpr int32_t kMaxLoggedBytes = 148;
     // A packet holds at most this many frames; the rest of a longer one is dropped.
@@ -66,6 +71,15 @@ public:
     bool GetPlayerController(int16_t playerControllerId, Ref<NetworkPlayerController>* player);
     void RemovePlayerController(int16_t playerControllerId);
 
+    // The objects this connection observes; the server shows an added one to it and hides
+    // a removed one unless it is being destroyed.
+    void AddToVisList(Ref<NetworkIdentity> identity);
+    void RemoveFromVisList(Ref<NetworkIdentity> identity, bool isDestroyed);
+    // Every observed object forgets this connection.
+    void RemoveObservers();
+    void AddOwnedObject(Ref<NetworkIdentity> identity);
+    void RemoveOwnedObject(Ref<NetworkIdentity> identity);
+
     virtual Ref<System::String> ToString() const;
 
     int32_t hostId() const { return m_HostId; }
@@ -80,6 +94,9 @@ public:
     void set_lastError(uint8_t value) { m_LastError = value; }
     Ref<PlayerControllerList> playerControllers() const { return m_PlayerControllers; }
     Ref<ChannelArray> channels() const { return m_Channels; }
+    Ref<IdentityList> visibleObjects() const { return m_VisibleObjects; }
+    // None until the first owned object.
+    Ref<ObjectIdList> clientOwnedObjects() const { return m_ClientOwnedObjects; }
     int32_t ChannelCount() const { return m_Channels.Get() != nullptr ? m_Channels->Length() : 0; }
     bool disposed() const { return m_Disposed; }
 
@@ -90,9 +107,11 @@ public:
     Ref<ChannelArray> m_Channels;
     Ref<PlayerControllerList> m_PlayerControllers;
     Ref<NetworkMessage> m_DispatchMessage;
+    Ref<IdentityList> m_VisibleObjects;
     Ref<NetworkWriter> m_Writer;
     Ref<NetworkHandlerTable::HandlerDictionary> m_HandlerDictionary;
     Ref<NetworkHandlerTable> m_HandlerTable;
+    Ref<ObjectIdList> m_ClientOwnedObjects;
     Ref<NetworkMessage> m_InvokeMessage;
     uint8_t m_LastError;
     int32_t m_HostId;

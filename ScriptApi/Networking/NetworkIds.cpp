@@ -20,6 +20,13 @@ Ref<System::String> NetworkObjectId::ToString() const
     return System::String::New(std::to_string(m_Value));
 }
 
+bool NetworkSceneObjectId::Equals(Ref<ScriptRuntime::Object> other) const
+{
+    if (other.Get() == nullptr || ScriptRuntime::GetObjectClass(other.Get()) != ScriptRuntime::ClassOf<NetworkSceneObjectId>())
+        return false;
+    return static_cast<const NetworkSceneObjectId*>(ScriptRuntime::Unbox(other.Get()))->m_Value == m_Value;
+}
+
 Ref<System::String> NetworkSceneObjectId::ToString() const
 {
     return System::String::New(std::to_string(m_Value));
@@ -144,6 +151,8 @@ NUVRO_SCRIPT_STRUCT(NetworkSceneObjectId, "NuvroEngine.Networking.dll", "NuvroEn
     c.Field("m_Value", &NetworkSceneObjectId::m_Value, ScriptRuntime::kFieldPrivate);
     c.Method("get_Value", &NetworkSceneObjectId::Value);
     c.Method("IsEmpty", &NetworkSceneObjectId::IsEmpty);
+    c.Method("GetHashCode", &NetworkSceneObjectId::GetHashCode);
+    c.Method("Equals", static_cast<bool (NetworkSceneObjectId::*)(Ref<ScriptRuntime::Object>) const>(&NetworkSceneObjectId::Equals));
     c.Method("ToString", &NetworkSceneObjectId::ToString);
 }
 

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 
 #include "Platform/ScriptRuntime/ScriptCollections.h"
 #include "Platform/ScriptRuntime/ScriptCorlib.h"
@@ -44,6 +45,11 @@ struct NetworkSceneObjectId
     uint32_t Value() const { return m_Value; }
     bool IsEmpty() const { return m_Value == 0; }
     bool operator==(const NetworkSceneObjectId& other) const { return m_Value == other.m_Value; }
+    bool Equals(NetworkSceneObjectId other) const { return m_Value == other.m_Value; }
+    // True only for a boxed scene object id of the same value.
+    bool Equals(Ref<ScriptRuntime::Object> other) const;
+    int32_t GetHashCode() const { return static_cast<int32_t>(m_Value); }
+    // The value in unsigned decimal.
     Ref<System::String> ToString() const;
 };
 
@@ -91,3 +97,21 @@ public:
     static Ref<NetworkScriptRegistry> s_Instance;
 };
 } // namespace NuvroEngine::Networking
+
+template<>
+struct std::hash<NuvroEngine::Networking::NetworkObjectId>
+{
+    size_t operator()(NuvroEngine::Networking::NetworkObjectId id) const noexcept { return std::hash<uint32_t>()(id.m_Value); }
+};
+
+template<>
+struct std::hash<NuvroEngine::Networking::NetworkAssetId>
+{
+    size_t operator()(const NuvroEngine::Networking::NetworkAssetId& id) const noexcept
+    {
+        size_t hash = 0;
+        for (uint8_t byte : id.m_Bytes)
+            hash = hash * 131 + byte;
+        return hash;
+    }
+};

@@ -4,7 +4,11 @@
 
 #include "ScriptApi/Networking/LogFilter.h"
 #include "ScriptApi/Networking/NetworkChannelBuffer.h"
+#include "ScriptApi/Networking/NetworkBehaviour.h"
+#include "ScriptApi/Networking/NetworkIdentity.h"
 #include "ScriptApi/Networking/NetworkIds.h"
+#include "ScriptApi/Networking/NetworkObjectTable.h"
+#include "ScriptApi/Networking/NetworkServer.h"
 #include "ScriptApi/Networking/NetworkManager.h"
 #include "ScriptApi/Networking/NetworkReader.h"
 
@@ -12,6 +16,10 @@ namespace NuvroEngine::Networking
 {
 void ResetNetworkingStatics()
 {
+    NetworkServer::ResetForTests();
+    NetworkIdentity::ResetForTests();
+    NetworkBehaviour::ResetForTests();
+    NetworkObjectTable::ResetForTests();
     LogFilter::ResetForTests();
     NetworkReader::ResetForTests();
     NetworkScriptRegistry::ResetForTests();

@@ -9,18 +9,23 @@ namespace NuvroEngine::Networking
 {
 void RecordingTransportLayer::QueueEvent(TransportEventKind kind, int32_t connectionId, std::vector<uint8_t> bytes)
 {
-    m_Events.push_back(Event{kind, connectionId, 0, std::move(bytes), std::string(), 0});
+    m_Events.push_back(Event{kind, connectionId, 0, std::move(bytes), std::string(), 0, 0});
+}
+
+void RecordingTransportLayer::QueueEvent(TransportEventKind kind, int32_t connectionId, int32_t channelId, std::vector<uint8_t> bytes, uint8_t error)
+{
+    m_Events.push_back(Event{kind, connectionId, channelId, std::move(bytes), std::string(), 0, error});
 }
 
 void RecordingTransportLayer::QueueBroadcast(const std::string& senderAddress, std::vector<uint8_t> bytes)
 {
     const int32_t size = static_cast<int32_t>(bytes.size());
-    m_Events.push_back(Event{TransportEventKind::BroadcastEvent, 0, 0, std::move(bytes), senderAddress, size});
+    m_Events.push_back(Event{TransportEventKind::BroadcastEvent, 0, 0, std::move(bytes), senderAddress, size, 0});
 }
 
 void RecordingTransportLayer::QueueOversizeBroadcast(const std::string& senderAddress, int32_t size)
 {
-    m_Events.push_back(Event{TransportEventKind::BroadcastEvent, 0, 0, {}, senderAddress, size});
+    m_Events.push_back(Event{TransportEventKind::BroadcastEvent, 0, 0, {}, senderAddress, size, 0});
 }
 
 int RecordingTransportLayer::CountCalls(const std::string& prefix) const
@@ -133,6 +138,7 @@ TransportEventKind RecordingTransportLayer::ReceiveFromHost(int32_t hostId, int3
     m_Events.pop_front();
     *connectionId = event.connectionId;
     *channelId = event.channelId;
+    *error = event.error;
     if (event.kind == TransportEventKind::BroadcastEvent)
     {
         *receivedSize = 0;

@@ -25,6 +25,8 @@ public:
         // For a broadcast: the sender and the size the transport reports.
         std::string senderAddress;
         int32_t reportedSize;
+        // The error byte the transport reports with the event.
+        uint8_t error;
     };
     struct SentPacket
     {
@@ -35,6 +37,7 @@ public:
     };
 
     void QueueEvent(TransportEventKind kind, int32_t connectionId = 0, std::vector<uint8_t> bytes = {});
+    void QueueEvent(TransportEventKind kind, int32_t connectionId, int32_t channelId, std::vector<uint8_t> bytes, uint8_t error);
     void QueueBroadcast(const std::string& senderAddress, std::vector<uint8_t> bytes);
     // A broadcast the transport did not copy: it reports the size only.
     void QueueOversizeBroadcast(const std::string& senderAddress, int32_t size);
