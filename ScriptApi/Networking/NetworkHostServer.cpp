@@ -278,7 +278,7 @@ void NetworkHostServer::HandleData(int32_t connectionId, int32_t channelId, int3
 
 void NetworkHostServer::OnConnectError(int32_t connectionId, uint8_t error)
 {
-    NuvroEngine::Debug::LogError(System::String::New("connect error on connection " + std::to_string(connectionId) + " closed with error " + std::to_string(error)));
+    NuvroEngine::Debug::LogError(System::String::New("connect error on connection " + std::to_string(connectionId) + ", error " + std::to_string(error)));
 }
 
 void NetworkHostServer::OnDataError(Ref<NetworkConnection> conn, uint8_t error)
