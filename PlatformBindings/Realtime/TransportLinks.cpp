@@ -56,7 +56,9 @@ class TransportLink;
 
 struct TransportEndpoint::Core : std::enable_shared_from_this<TransportEndpoint::Core>
 {
-    NNET::NetLibraryManager library{HandTurned()};
+    explicit Core(TransportEndpoint::Clock clock) : library(HandTurned(), clock) {}
+
+    NNET::NetLibraryManager library;
     int host = -1;
     uint8_t channel = 0;
     bool listening = false;
@@ -214,6 +216,9 @@ bool TransportEndpoint::Core::Open(const std::string& address, uint16_t port, ui
     // A server that does not answer is given up after about two and a half seconds.
     config.m_ProtocolRequired.m_ConnectTimeout = 500;
     config.m_ProtocolOptional.m_MaxConnectionAttempt = 5;
+    // What the links queued goes out in the next Turn's pass, which gathers a frame's
+    // messages; a send delay on top would hold every hop back by that many milliseconds.
+    config.m_ProtocolOptional.m_SendDelay = 0;
     channel = config.AddChannel(NNET::kQosReliableFragmentedSequenced);
     host = library.Hosts().AddHost(NNET::HostTopology(config, connections), address.c_str(), port);
     if (host < 0)
@@ -299,18 +304,19 @@ TransportEndpoint::~TransportEndpoint()
     m_Core->library.RunReactorTurn();
 }
 
-std::unique_ptr<TransportEndpoint> TransportEndpoint::Listen(const std::string& address, uint16_t port, uint16_t maxConnections, std::string& error)
+std::unique_ptr<TransportEndpoint> TransportEndpoint::Listen(const std::string& address, uint16_t port, uint16_t maxConnections, std::string& error,
+                                                          Clock clock)
 {
-    auto core = std::make_shared<Core>();
+    auto core = std::make_shared<Core>(clock);
     core->listening = true;
     if (!core->Open(address, port, maxConnections, error))
         return nullptr;
     return std::unique_ptr<TransportEndpoint>(new TransportEndpoint(std::move(core)));
 }
 
-std::unique_ptr<TransportEndpoint> TransportEndpoint::ForClient(const std::string& serverAddress, std::string& error)
+std::unique_ptr<TransportEndpoint> TransportEndpoint::ForClient(const std::string& serverAddress, std::string& error, Clock clock)
 {
-    auto core = std::make_shared<Core>();
+    auto core = std::make_shared<Core>(clock);
     if (!core->Open(IsLoopbackText(serverAddress) ? "127.0.0.1" : "0.0.0.0", 0, 1, error))
         return nullptr;
     return std::unique_ptr<TransportEndpoint>(new TransportEndpoint(std::move(core)));

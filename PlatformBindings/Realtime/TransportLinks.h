@@ -33,11 +33,15 @@ public:
     // How long a connection whose link was closed stays up for what was sent before.
     static constexpr uint32_t kLingerMs = 2000;
 
+    // The transport's clock in milliseconds; null for the system's steady clock.
+    using Clock = uint32_t (*)();
+
     // A host on the address and port (0: the system picks one) taking up to maxConnections
     // links; null with the reason in error when the host cannot be had.
-    static std::unique_ptr<TransportEndpoint> Listen(const std::string& address, uint16_t port, uint16_t maxConnections, std::string& error);
+    static std::unique_ptr<TransportEndpoint> Listen(const std::string& address, uint16_t port, uint16_t maxConnections, std::string& error,
+                                                     Clock clock = nullptr);
     // A host for one client link, on the loopback interface when the server is on it.
-    static std::unique_ptr<TransportEndpoint> ForClient(const std::string& serverAddress, std::string& error);
+    static std::unique_ptr<TransportEndpoint> ForClient(const std::string& serverAddress, std::string& error, Clock clock = nullptr);
 
     ~TransportEndpoint();
     TransportEndpoint(const TransportEndpoint&) = delete;
