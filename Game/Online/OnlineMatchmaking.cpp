@@ -64,7 +64,7 @@ void OnlineConnectionManager::CreateMatchRoom()
 {
     Realtime::RoomOptions options;
     options.maxPlayers = static_cast<uint8_t>(PlayersPerRoom);
-    options.properties.Set(RoomProperties::kLocationId, RandomLocationId ? RandomLocationId() : 0);
+    options.properties.Set(RoomProperties::kLocationId, DrawLocationId());
     options.properties.Set(RoomProperties::kTopFigureLevel, Level());
     options.properties.Set(RoomProperties::kSkillRating, Rating());
     options.lobbyKeys = {RoomProperties::kTopFigureLevel, RoomProperties::kSkillRating};
@@ -157,9 +157,19 @@ void OnlineConnectionManager::CreatePrivateRoom(const std::string& userId, const
     options.playerTtl = 0;
     options.emptyRoomTtl = 0;
     options.maxPlayers = static_cast<uint8_t>(PlayersPerRoom);
-    options.properties.Set(RoomProperties::kLocationId, RandomLocationId ? RandomLocationId() : 0);
+    options.properties.Set(RoomProperties::kLocationId, DrawLocationId());
     if (m_Client == nullptr || !m_Client->CreateRoom(roomName, options, nullptr, {userId}))
         Log("The private room was not created");
+}
+
+int32_t OnlineConnectionManager::DrawLocationId() const
+{
+    if (!RandomLocationId)
+    {
+        Log("No battle location for the room");
+        return 0;
+    }
+    return RandomLocationId();
 }
 
 void OnlineConnectionManager::JoinRoom(const std::string& roomName)

@@ -9,10 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "Game/Battle/Arenas/ArenaCatalog.h"
 #include "Game/Online/MatchmakingSettings.h"
 #include "Game/Online/TestOnlineRoom.h"
+#include "PlatformBindings/Core/MathBindings.h"
 #include "Runtime/Nova/ScriptableObjectCreation.h"
 #include "Runtime/ScriptBindings/ScriptLoopTestFixture.h"
+#include "ScriptApi/CoreModule/Random.h"
 
 namespace
 {
@@ -43,6 +46,7 @@ protected:
     {
         ScriptLoopTest::SetUp();
         RegisterScriptableObjectInternalCalls();
+        RegisterRandomInternalCalls();
         OnlineConnectionManager::ResetStatics();
         s_SearchCancelled = 0;
         s_SearchMatches = 0;
@@ -56,12 +60,21 @@ protected:
         m_Settings->Tiers = ScriptRuntime::NewArray<Ref<MatchmakingTier>>(1);
         (*m_Settings->Tiers)[0] = tier;
 
+        // Three battle locations, drawn from the script API's random state.
+        m_Locations = NuvroEngine::ScriptableObject::CreateInstance<Game::Battle::ArenaCatalog>();
+        for (int32_t id : {4, 5, 9})
+        {
+            Ref<Game::Battle::ArenaEntry> entry = ScriptRuntime::New<Game::Battle::ArenaEntry>();
+            entry->m_Id = id;
+            m_Locations->m_Arenas->Add(entry);
+        }
+        NuvroEngine::Random::InitState(kSeed);
+
         m_Room = std::make_unique<TestOnlineRoom>();
-        int32_t location = 0;
         for (Game::Online::TestOnlinePlayer* player : {&m_Room->first, &m_Room->second})
         {
             player->manager.Settings = m_Settings;
-            player->manager.RandomLocationId = [location]() mutable { return ++location; };
+            player->manager.RandomLocationId = [locations = m_Locations] { return locations->RandomArena()->Id(); };
             player->manager.MatchmakingCancelled.Add(&OnSearchCancelled);
             player->manager.MatchReady.Add(&OnSearchMatchReady);
         }
@@ -73,6 +86,8 @@ protected:
         m_Room.reset();
         NuvroEngine::Object::DestroyImmediate(m_Settings.Get());
         m_Settings = nullptr;
+        NuvroEngine::Object::DestroyImmediate(m_Locations.Get(), true);
+        m_Locations = nullptr;
         OnlineConnectionManager::ResetStatics();
         ScriptLoopTest::TearDown();
     }
@@ -100,7 +115,9 @@ protected:
         EXPECT_EQ(2, manager.FilterStepIndex);
     }
 
+    static constexpr int32_t kSeed = 20270104;
     Ref<MatchmakingSettings> m_Settings;
+    Ref<Game::Battle::ArenaCatalog> m_Locations;
     std::unique_ptr<TestOnlineRoom> m_Room;
 };
 
@@ -118,7 +135,9 @@ TEST_F(OnlineMatchmakingTest, AfterTheLastStepFailsTheOwnRoomIsMadeAtOnceWithThe
 {
     SearchIntoOwnRoom();
     const Realtime::Room& room = *m_Room->first.client->CurrentRoom();
-    EXPECT_EQ(1, room.properties.GetInt("LocationId"));
+    // The location is the first draw of the seeded random state: the search drew nothing else.
+    NuvroEngine::Random::InitState(kSeed);
+    EXPECT_EQ(m_Locations->RandomArena()->Id(), room.properties.GetInt("LocationId"));
     EXPECT_EQ(10, room.properties.GetInt("TopFigureLevel"));
     EXPECT_EQ(2500, room.properties.GetInt("SkillRating"));
     EXPECT_EQ(2, room.maxPlayers);
@@ -210,6 +229,17 @@ TEST_F(OnlineMatchmakingTest, APrivateRoomIsNeverFoundByASkillSearch)
     m_Room->second.manager.LeaveRoom();
     m_Room->net.Settle();
     EXPECT_EQ(rooms - 1, m_Room->net.server.RoomCount());
+}
+
+TEST_F(OnlineMatchmakingTest, WithoutBattleLocationsARoomIsMadeAtLocationZeroAndLogged)
+{
+    OnlineConnectionManager& manager = m_Room->first.manager;
+    manager.RandomLocationId = nullptr;
+    manager.CreatePrivateRoom("SECONDPLAYER", "friends");
+    EXPECT_EQ("No battle location for the room", OnlineConnectionManager::LogLines().back());
+    m_Room->net.Settle();
+    ASSERT_TRUE(manager.get_InRoom());
+    EXPECT_EQ(0, m_Room->first.client->CurrentRoom()->properties.GetInt("LocationId"));
 }
 
 TEST_F(OnlineMatchmakingTest, AStepOfAnUnknownKindJoinsWithoutAFilterAndLogsNone)

@@ -354,7 +354,8 @@ public:
     ScriptRuntime::Ref<MatchmakingSettings> Settings;
     int32_t PlayersPerRoom = 2;
     // The player's matching values and the battle location a new room is given: the
-    // online layer fills them from the player data and the battle's location list.
+    // online layer fills them from the player data and from the battle's arena catalog,
+    // whose random pick draws from the script API's random state.
     std::function<int32_t()> TopFigureLevel;
     std::function<int32_t()> SkillRating;
     std::function<int32_t()> RandomLocationId;
@@ -617,6 +618,8 @@ private:
     void StopRoutine(Routine routine);
     void JoinRandom(const std::string& filter);
     int32_t Level() const { return TopFigureLevel ? TopFigureLevel() : 1; }
+    // The location of a new room; 0, logged, when no location list is given.
+    int32_t DrawLocationId() const;
     int32_t Rating() const { return SkillRating ? SkillRating() : MatchSession::kStartingRating; }
 
     static bool s_IsQuitting;
