@@ -144,7 +144,7 @@ TEST_F(OnlineMatchmakingTest, AfterTheLastStepFailsTheOwnRoomIsMadeAtOnceWithThe
     EXPECT_TRUE(m_Room->first.manager.IsSearching);
 }
 
-TEST_F(OnlineMatchmakingTest, NobodyComesSoTheRoomIsLeftForTheFallbackAndThenTheStepsAgain)
+TEST_F(OnlineMatchmakingTest, NobodyComesSoTheRoomIsLeftForTheFallbackThenTheStepsAgainUntilACancel)
 {
     SearchIntoOwnRoom();
     OnlineConnectionManager& manager = m_Room->first.manager;
@@ -162,6 +162,16 @@ TEST_F(OnlineMatchmakingTest, NobodyComesSoTheRoomIsLeftForTheFallbackAndThenThe
     EXPECT_EQ(Routine::Retry, manager.RunningRoutine());
     EXPECT_EQ(1, manager.FilterStepIndex);
     EXPECT_TRUE(manager.IsSearching);
+
+    // A cancel between two steps stops the wait at once: no further join is asked for.
+    manager.CancelMatchmaking();
+    EXPECT_EQ(Routine::None, manager.RunningRoutine());
+    EXPECT_FALSE(manager.IsSearching);
+    EXPECT_EQ(1, s_SearchCancelled);
+    const int32_t logged = OnlineConnectionManager::LogCount();
+    m_Room->Frame(5.0f);
+    EXPECT_EQ(logged, OnlineConnectionManager::LogCount());
+    EXPECT_FALSE(manager.get_InRoom());
 }
 
 TEST_F(OnlineMatchmakingTest, TheOtherPlayersSearchFindsTheRoomAndBothSearchesEndInTheMatch)
