@@ -1,15 +1,18 @@
 // The friend code: its display form for short, full and long codes, the check of length and
-// alphabet, and new codes that pass the check.
+// alphabet, and new codes that pass the check and leave the script random state alone.
 
 #include "Game/Online/FriendCode.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <set>
 #include <string>
 
 #include "Platform/ScriptRuntime/ScriptExceptionTestSupport.h"
+#include "PlatformBindings/Core/MathBindings.h"
 #include "Runtime/ScriptBindings/ScriptLoopTestFixture.h"
+#include "ScriptApi/CoreModule/Random.h"
 
 namespace
 {
@@ -71,8 +74,11 @@ TEST_F(FriendCodeTest, OnlyTwelveCharactersOfTheAlphabetAreValid)
     EXPECT_TRUE(FriendCode::IsValidChar(u'Z'));
 }
 
-TEST_F(FriendCodeTest, NewCodesAreValidAndDiffer)
+TEST_F(FriendCodeTest, NewCodesAreValidAndDifferAndDrawNothingFromTheScriptRandomState)
 {
+    RegisterRandomInternalCalls();
+    NuvroEngine::Random::InitState(77);
+    const NuvroEngine::Random::State seeded = NuvroEngine::Random::state();
     std::set<std::string> codes;
     for (int i = 0; i < 20; ++i)
     {
@@ -82,5 +88,8 @@ TEST_F(FriendCodeTest, NewCodesAreValidAndDiffer)
     }
     // 20 draws of 60 bits: a repeat would mean the codes are not random.
     EXPECT_EQ(20u, codes.size());
+    // Seeded battle streams are not moved on by a new code.
+    const NuvroEngine::Random::State after = NuvroEngine::Random::state();
+    EXPECT_EQ(0, std::memcmp(&seeded, &after, sizeof(seeded)));
 }
 } // namespace
