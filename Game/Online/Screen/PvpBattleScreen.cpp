@@ -97,7 +97,12 @@ NUVRO_SCRIPT_CLASS(Game::Online::PvpBattleScreen, NuvroEngine::NovaBehaviour, "G
     c.Field("TeamPanel", &PvpBattleScreen::TeamPanel);
     c.Field("SlotBar", &PvpBattleScreen::SlotBar);
     c.Field("ExtraWidget", &PvpBattleScreen::ExtraWidget);
+    c.Field("Stage", &PvpBattleScreen::Stage);
     c.Field("IsLeaving", &PvpBattleScreen::IsLeaving);
+    c.Method("OnBackPressed", &PvpBattleScreen::OnBackPressed);
+    c.Method("ConfirmTeam", &PvpBattleScreen::ConfirmTeam);
+    c.Method("OnTimerExpired", &PvpBattleScreen::OnTimerExpired);
+    c.Method("ReleaseSlotModel", &PvpBattleScreen::ReleaseSlotModel);
     c.Method("get_Instance", &PvpBattleScreen::Instance);
     c.Method("get_Setup", &PvpBattleScreen::Setup);
     c.Method("set_Setup", &PvpBattleScreen::SetSetup);

@@ -6,8 +6,15 @@
 // its figure picker, the behaviour that takes its input, the sprite it tints, its item
 // picker, the line-up panel (action button, picker, stage), the slot bar and an extra
 // widget. IsLeaving is set by the first leave and blocks every later one.
+// The leave goes, by the battle's kind, back to the map, to the special battles or to the
+// battle lobby (a tower battle asks first); the lock-in takes the stage's figures in team
+// order into the battle team, offline hands the set-up to the battle at once, and online
+// publishes the team and the lock-in; when the countdown runs out first, free slots take
+// random allowed figures.
 
 #include <cstdint>
+#include <functional>
+#include <vector>
 
 #include "Game/Battle/BattleSetup.h"
 #include "Game/Online/Screen/PvpTeamPicker.h"
@@ -26,6 +33,11 @@ public:
 class PvpBattleScreen : public NuvroEngine::NovaBehaviour
 {
 public:
+    static constexpr const char* kBattleLobbyScene = "Lobby";
+    static constexpr const char* kSpecialBattlesScene = "SpecialBattles";
+    static constexpr const char* kLeaveLog = "PvpBattleScreen: leaving";
+    static constexpr const char* kTimerExpiredLog = "PvpBattleScreen: time is up, filling the team";
+
     static ScriptRuntime::Ref<PvpBattleScreen> Instance();
     // The battle being prepared, or none.
     static ScriptRuntime::Ref<Game::Battle::BattleSetup> Setup();
@@ -34,6 +46,13 @@ public:
 
     void Awake();
     void OnDestroy();
+
+    void OnBackPressed();
+    // Locks the team in, once per screen.
+    void ConfirmTeam();
+    void OnTimerExpired();
+    // Returns the slot's model to the pool and empties the slot.
+    void ReleaseSlotModel(ScriptRuntime::Ref<TeamSlot> slot);
 
     bool get_IsLeaving() const { return IsLeaving; }
     void set_IsLeaving(bool value) { IsLeaving = value; }
@@ -49,6 +68,17 @@ public:
     ScriptRuntime::Ref<PvpTeamPanel> TeamPanel;
     ScriptRuntime::Ref<PvpSlotBar> SlotBar;
     ScriptRuntime::Ref<NuvroEngine::Component> ExtraWidget;
+    ScriptRuntime::Ref<TeamStage> Stage;
     bool IsLeaving;
+    // What the tower's leave confirmation answers (true: leave); none declines.
+    std::function<bool()> ConfirmTowerLeave;
+
+private:
+    // The screen's stage, else its picker's.
+    const ScriptRuntime::Ref<TeamStage>& StageOrPickers() const;
+    void PublishTeam(const std::vector<ScriptRuntime::Ref<Game::Figures::FigureInstance>>& team, const Game::Battle::BattleSetup& setup);
+    void HandOver();
+
+    bool m_TeamConfirmed = false;
 };
 } // namespace Game::Online

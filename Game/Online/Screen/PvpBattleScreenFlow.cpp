@@ -1,0 +1,199 @@
+// The preparation screen's ways out: the leave per battle kind, the lock-in of the team
+// (by the fight button or, online, by the countdown's random fill) and the hand-over of
+// the set-up to the battle.
+
+#include <vector>
+
+#include "Game/Battle/BattleManager.h"
+#include "Game/Core/Services/ObjectPool.h"
+#include "Game/FrontEnd/SceneLoading/SceneLoader.h"
+#include "Game/Map/GameContext.h"
+#include "Game/Online/BinarySnapshot.h"
+#include "Game/Online/FriendsChat.h"
+#include "Game/Online/OnlineBattleController.h"
+#include "Game/Online/OnlineProperties.h"
+#include "Game/Online/OnlinePlayerSync.h"
+#include "Game/Online/OnlineSession.h"
+#include "Game/Online/Screen/PvpBattleScreen.h"
+#include "Game/Tower/TowerRun.h"
+#include "Platform/Realtime/RealtimeClient.h"
+#include "ScriptApi/CoreModule/Debug.h"
+#include "ScriptApi/CoreModule/Random.h"
+#include "ScriptApi/CoreModule/Transform.h"
+
+namespace Game::Online
+{
+using Game::Battle::BattleSetup;
+using Game::Figures::FigureInstance;
+using Game::Figures::PlayerData;
+using ScriptRuntime::Ref;
+
+namespace
+{
+void Log(const char* text)
+{
+    NuvroEngine::Debug::Log(System::String::New(text));
+}
+
+void LeaveOnlineRoom()
+{
+    if (OnlineConnectionManager* manager = OnlineConnectionManager::Instance())
+        manager->LeaveRoom();
+    OnlineBattleController::StopSession();
+}
+
+std::string ReturnScene()
+{
+    Ref<System::String> name = Game::Map::GameContext::MapSceneName();
+    return name != nullptr ? name->ToUtf8() : std::string();
+}
+
+bool IsOnlineKind(int32_t kind)
+{
+    return kind == 3 || kind == 5;
+}
+} // namespace
+
+const Ref<TeamStage>& PvpBattleScreen::StageOrPickers() const
+{
+    return NuvroEngine::Object::op_Implicit(Stage.Get()) || !NuvroEngine::Object::op_Implicit(Picker.Get()) ? Stage : Picker->Stage;
+}
+
+void PvpBattleScreen::OnBackPressed()
+{
+    if (IsLeaving)
+        return;
+    IsLeaving = true;
+    Log(kLeaveLog);
+    Ref<BattleSetup> setup = Setup();
+    const int32_t kind = setup != nullptr ? setup->m_Kind : -1;
+    if (kind == 1)
+    {
+        // The tower asks first; a decline keeps the screen (and the leave mark).
+        if (ConfirmTowerLeave == nullptr || !ConfirmTowerLeave())
+            return;
+        Game::Tower::TowerRun::Reset();
+        Game::FrontEnd::SceneLoader::LoadScene(ReturnScene());
+        return;
+    }
+    SetSetup(nullptr);
+    if (kind == 2)
+    {
+        Game::FrontEnd::SceneLoader::LoadScene(kSpecialBattlesScene);
+        return;
+    }
+    LeaveOnlineRoom();
+    if (BattleSetup::IsSessionKind(kind))
+    {
+        if (FriendsChat* chat = FriendsChat::Instance())
+            chat->SetPresence(2);
+        Game::FrontEnd::SceneLoader::LoadScene(kBattleLobbyScene);
+        return;
+    }
+    Game::FrontEnd::SceneLoader::LoadScene(ReturnScene());
+}
+
+void PvpBattleScreen::ConfirmTeam()
+{
+    // One lock-in per screen: a second fight tap (or the countdown after a tap) would
+    // start a second transition.
+    if (m_TeamConfirmed)
+        return;
+    m_TeamConfirmed = true;
+    Ref<BattleSetup> setup = Setup();
+    Ref<PlayerData> player = PlayerData::Instance();
+    const Ref<TeamStage>& stage = StageOrPickers();
+    std::vector<Ref<FigureInstance>> team;
+    if (NuvroEngine::Object::op_Implicit(stage.Get()))
+        for (const Ref<TeamSlot>* slot : {&stage->SlotB, &stage->SlotA, &stage->SlotC})
+            if (NuvroEngine::Object::op_Implicit(slot->Get()) && (*slot)->HoldsFigure())
+                team.push_back((*slot)->Figure);
+    if (player != nullptr)
+    {
+        player->get_BattleTeam()->Clear();
+        for (const Ref<FigureInstance>& figure : team)
+            player->AddToBattleTeam(figure);
+    }
+    const int32_t kind = setup != nullptr ? setup->m_Kind : -1;
+    if (kind == 1 && Game::Tower::TowerRun::HasActiveRun() && setup->m_FirstAccessory >= 0)
+        Game::Tower::TowerRun::UsedItemIds()->Add(setup->m_FirstAccessory);
+    if (!IsOnlineKind(kind))
+    {
+        HandOver();
+        return;
+    }
+    if (NuvroEngine::Object::op_Implicit(Picker.Get()))
+        Picker->SetFigureButtonsEnabled(false);
+    PublishTeam(team, *setup.Get());
+}
+
+void PvpBattleScreen::PublishTeam(const std::vector<Ref<FigureInstance>>& team, const BattleSetup& setup)
+{
+    OnlineConnectionManager* manager = OnlineConnectionManager::Instance();
+    Ref<PlayerData> player = PlayerData::Instance();
+    if (manager == nullptr || manager->Service() == nullptr || player == nullptr)
+        return;
+    using IndexList = System::Collections::Generic::List<int32_t>;
+    Ref<IndexList> indexes = ScriptRuntime::New<IndexList>();
+    for (const Ref<FigureInstance>& figure : team)
+        if (const int32_t index = player->get_CollectionA()->IndexOf(figure); index >= 0)
+            indexes->Add(index);
+    // The properties go first, then the lock-in call, so the opponent has the team when
+    // it hears of the lock-in.
+    Realtime::PropertyTable properties;
+    properties.Set(PlayerProperties::kTeam, BinarySnapshot::Serialize(indexes.Get()));
+    properties.Set(PlayerProperties::kBattleItem, setup.m_FirstAccessory);
+    manager->Service()->SetLocalPlayerProperties(properties);
+    OnlineConnectionManager::SetLockedIn(true);
+}
+
+void PvpBattleScreen::OnTimerExpired()
+{
+    OnlineConnectionManager* manager = OnlineConnectionManager::Instance();
+    OnlinePlayerSync* own = manager != nullptr ? manager->GetSharedState() : nullptr;
+    if ((own != nullptr && own->IsLockedIn) || m_TeamConfirmed)
+        return;
+    Log(kTimerExpiredLog);
+    Ref<PlayerData> player = PlayerData::Instance();
+    std::vector<Ref<FigureInstance>> candidates;
+    if (player != nullptr)
+        for (const Ref<FigureInstance>& figure : *player->get_CollectionA().Get())
+            if (figure != nullptr && !player->IsInBattleTeam(figure) && NuvroEngine::Object::op_Implicit(Picker.Get()) && Picker->IsFigureAllowed(figure))
+                candidates.push_back(figure);
+    if (NuvroEngine::Object::op_Implicit(Picker.Get()))
+    {
+        Picker->DropHeldFigure();
+        Picker->CloseInfoPanel();
+    }
+    const Ref<TeamStage>& stage = StageOrPickers();
+    if (NuvroEngine::Object::op_Implicit(stage.Get()) && NuvroEngine::Object::op_Implicit(Picker.Get()))
+        for (const Ref<TeamSlot>* slot : {&stage->SlotB, &stage->SlotA, &stage->SlotC})
+        {
+            if (!NuvroEngine::Object::op_Implicit(slot->Get()) || (*slot)->HoldsFigure() || candidates.empty())
+                continue;
+            const int32_t pick = NuvroEngine::Random::Range(0, static_cast<int32_t>(candidates.size()));
+            Picker->PlaceFigure(candidates[static_cast<size_t>(pick)], *slot);
+            candidates.erase(candidates.begin() + pick);
+        }
+    ConfirmTeam();
+}
+
+void PvpBattleScreen::HandOver()
+{
+    Game::Battle::BattleManager::SetCurrentSetup(Setup());
+    Game::FrontEnd::SceneLoader::LoadScene(Game::Battle::BattleManager::kBattleSceneName);
+    SetSetup(nullptr);
+}
+
+void PvpBattleScreen::ReleaseSlotModel(Ref<TeamSlot> slot)
+{
+    if (slot == nullptr || slot->Model == nullptr)
+        return;
+    Game::Core::ObjectPool::Release(slot->Model);
+    Ref<NuvroEngine::Transform> placed = slot->Model->transform();
+    placed->set_localRotation(NuvroEngine::Quaternion::identity());
+    placed->set_localScale(NuvroEngine::Vector3{1, 1, 1});
+    slot->Model = nullptr;
+    slot->Figure = nullptr;
+}
+} // namespace Game::Online

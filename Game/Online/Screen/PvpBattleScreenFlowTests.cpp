@@ -1,0 +1,265 @@
+// The preparation screen's ways out: the leave of each battle kind (once, clearing the
+// set-up), the tower's leave confirmation, the offline lock-in with its team order, its
+// one hand-over and the tower's used item, and the countdown's random fill.
+
+#include "Game/Online/Screen/PvpBattleScreen.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Game/Battle/BattleManager.h"
+#include "Game/Core/Services/ObjectPool.h"
+#include "Game/Figures/FigureTestSupport.h"
+#include "Game/FrontEnd/SceneLoading/RecordingSceneLoader.h"
+#include "Game/Map/GameContext.h"
+#include "Game/Tower/TowerDefinition.h"
+#include "Game/Tower/TowerRun.h"
+#include "ScriptApi/CoreModule/GameObject.h"
+#include "ScriptApi/CoreModule/Random.h"
+
+namespace
+{
+using Game::Battle::BattleManager;
+using Game::Battle::BattleSetup;
+using Game::Figures::FigureInstance;
+using Game::Figures::PlayerData;
+using Game::Online::PvpBattleScreen;
+using Game::Online::PvpTeamPicker;
+using Game::Online::TeamSlot;
+using Game::Online::TeamStage;
+using Game::Tower::TowerRun;
+using NuvroEngine::GameObject;
+using ScriptRuntime::Ref;
+
+class PvpBattleScreenFlowTest : public Game::Figures::FigureLoopTest
+{
+protected:
+    void SetUp() override
+    {
+        FigureLoopTest::SetUp();
+        RegisterQuaternionInternalCalls();
+        Game::Core::ObjectPool::ResetStatics();
+        PvpBattleScreen::ResetStatics();
+        BattleManager::ResetStatics();
+        TowerRun::ResetStatics();
+        Game::Map::GameContext::SetMapSceneName(System::String::New("Map"));
+        m_Loader = std::make_unique<Game::FrontEnd::RecordingSceneLoader>();
+
+        m_Player = ScriptRuntime::New<PlayerData>();
+        PlayerData::SetInstance(m_Player);
+        Ref<Game::Figures::FigureDefinition> definition = m_Figures.Definition(7);
+        definition->TeamEligible = true;
+        definition->DisplayPrefabName = System::String::New("Figures/Model7");
+        for (int32_t uid = 1; uid <= 4; ++uid)
+        {
+            Ref<FigureInstance> figure = m_Figures.Owned(definition, uid);
+            figure->CurrentHealth = 10;
+            m_Player->Figures->Add(figure);
+            m_Player->AddToTeam(figure);
+            m_Team.push_back(figure);
+        }
+        Ref<GameObject> model = Made("Model7");
+        model->SetActive(false);
+        Game::Core::ObjectPool::Instance()->CreatePool(model, 3);
+
+        m_Picker = Made("picker")->AddComponent<PvpTeamPicker>();
+        m_Picker->Owner = m_Player;
+        m_Picker->Stage = Made("stage")->AddComponent<TeamStage>();
+        for (Ref<TeamSlot>* slot : {&m_Picker->Stage->SlotA, &m_Picker->Stage->SlotB, &m_Picker->Stage->SlotC})
+        {
+            *slot = Made("slot")->AddComponent<TeamSlot>();
+            (*slot)->StandPoint = Made("stand")->transform();
+        }
+        OpenScreen();
+    }
+    // A new screen over the same picker and stage.
+    void OpenScreen()
+    {
+        m_Screen = Made("screen")->AddComponent<PvpBattleScreen>();
+        m_Screen->Picker = m_Picker;
+        m_Screen->Stage = m_Picker->Stage;
+    }
+    void TearDown() override
+    {
+        m_Screen = nullptr;
+        m_Picker = nullptr;
+        m_Team.clear();
+        m_Objects.clear();
+        m_Loader.reset();
+        PlayerData::SetInstance(nullptr);
+        m_Player = nullptr;
+        TowerRun::ResetStatics();
+        BattleManager::ResetStatics();
+        PvpBattleScreen::ResetStatics();
+        Game::Map::GameContext::ResetStatics();
+        Game::Core::ObjectPool::ResetStatics();
+        FigureLoopTest::TearDown();
+    }
+    Ref<GameObject> Made(const std::string& name)
+    {
+        Ref<GameObject> made = ScriptRuntime::New<GameObject>(System::String::New(name));
+        m_Objects.push_back(made);
+        return made;
+    }
+    Ref<BattleSetup> Prepare(int32_t kind)
+    {
+        Ref<BattleSetup> setup = ScriptRuntime::New<BattleSetup>(kind);
+        PvpBattleScreen::SetSetup(setup);
+        m_Screen->Picker->Setup = setup;
+        return setup;
+    }
+    std::vector<std::string> Loads() const
+    {
+        std::vector<std::string> scenes;
+        for (const auto& request : m_Loader->Requests())
+            scenes.push_back(request.sceneName);
+        return scenes;
+    }
+
+    std::unique_ptr<Game::FrontEnd::RecordingSceneLoader> m_Loader;
+    Ref<PlayerData> m_Player;
+    std::vector<Ref<FigureInstance>> m_Team;
+    Ref<PvpTeamPicker> m_Picker;
+    Ref<PvpBattleScreen> m_Screen;
+    std::vector<Ref<GameObject>> m_Objects;
+};
+
+TEST_F(PvpBattleScreenFlowTest, EachKindLeavesOnceToItsSceneAndClearsTheSetup)
+{
+    const struct
+    {
+        int32_t kind; // -1: no set-up
+        const char* scene;
+    } cases[] = {
+        {-1, "Map"}, {0, "Map"}, {2, PvpBattleScreen::kSpecialBattlesScene}, {3, PvpBattleScreen::kBattleLobbyScene},
+        {4, PvpBattleScreen::kBattleLobbyScene}, {5, PvpBattleScreen::kBattleLobbyScene}, {6, "Map"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.kind);
+        m_Loader->Clear();
+        OpenScreen();
+        if (c.kind >= 0)
+            Prepare(c.kind);
+        m_Screen->OnBackPressed();
+        m_Screen->OnBackPressed();
+        EXPECT_EQ(std::vector<std::string>{c.scene}, Loads());
+        EXPECT_TRUE(m_Screen->get_IsLeaving());
+        EXPECT_EQ(nullptr, PvpBattleScreen::Setup().Get());
+    }
+}
+
+TEST_F(PvpBattleScreenFlowTest, ADeclinedTowerLeaveKeepsTheScreenMarkedAsLeavingAndAConfirmedOneEndsTheRun)
+{
+    Ref<BattleSetup> setup = Prepare(1);
+    int asked = 0;
+    m_Screen->ConfirmTowerLeave = [&asked] {
+        ++asked;
+        return false;
+    };
+    m_Screen->OnBackPressed();
+    m_Screen->OnBackPressed();
+    EXPECT_EQ(1, asked) << "a declined leave still blocks the back button";
+    EXPECT_TRUE(Loads().empty());
+    EXPECT_EQ(setup.Get(), PvpBattleScreen::Setup().Get());
+
+    OpenScreen();
+    m_Screen->ConfirmTowerLeave = [] { return true; };
+    TowerRun::SetTower(NuvroEngine::ScriptableObject::CreateInstance<Game::Tower::TowerDefinition>());
+    TowerRun::StartRun();
+    m_Screen->OnBackPressed();
+    EXPECT_EQ(std::vector<std::string>{"Map"}, Loads());
+    EXPECT_FALSE(TowerRun::HasActiveRun());
+}
+
+TEST_F(PvpBattleScreenFlowTest, AnOfflineLockInTakesTheSlotsInTeamOrderAndHandsTheSetupOverOnce)
+{
+    for (int32_t kind : {0, 2, 4})
+    {
+        SCOPED_TRACE(kind);
+        m_Loader->Clear();
+        OpenScreen();
+        for (const Ref<TeamSlot>* slot : {&m_Screen->Stage->SlotA, &m_Screen->Stage->SlotB, &m_Screen->Stage->SlotC})
+            (*slot)->Figure = nullptr;
+        Ref<BattleSetup> setup = Prepare(kind);
+        m_Player->AddToBattleTeam(m_Team[3]);
+        m_Screen->Stage->SlotA->Figure = m_Team[0];
+        m_Screen->Stage->SlotB->Figure = m_Team[1];
+        m_Screen->Stage->SlotC->Figure = m_Team[2];
+
+        m_Screen->ConfirmTeam();
+        m_Screen->ConfirmTeam();
+        ASSERT_EQ(3, m_Player->get_BattleTeam()->Count());
+        EXPECT_EQ(m_Team[1].Get(), (*m_Player->get_BattleTeam())[0].Get());
+        EXPECT_EQ(m_Team[0].Get(), (*m_Player->get_BattleTeam())[1].Get());
+        EXPECT_EQ(m_Team[2].Get(), (*m_Player->get_BattleTeam())[2].Get());
+        EXPECT_EQ(std::vector<std::string>{BattleManager::kBattleSceneName}, Loads());
+        EXPECT_EQ(setup.Get(), BattleManager::CurrentSetup().Get());
+        EXPECT_EQ(nullptr, PvpBattleScreen::Setup().Get());
+    }
+}
+
+TEST_F(PvpBattleScreenFlowTest, ATowerLockInAddsOnlyARealItemToTheRunsUsedItems)
+{
+    TowerRun::SetTower(NuvroEngine::ScriptableObject::CreateInstance<Game::Tower::TowerDefinition>());
+    TowerRun::StartRun();
+    for (int32_t item : {-1, 0, 12})
+    {
+        OpenScreen();
+        Prepare(1)->m_FirstAccessory = item;
+        m_Screen->ConfirmTeam();
+    }
+    ASSERT_EQ(2, TowerRun::UsedItemIds()->Count());
+    EXPECT_EQ(0, (*TowerRun::UsedItemIds())[0]);
+    EXPECT_EQ(12, (*TowerRun::UsedItemIds())[1]);
+}
+
+TEST_F(PvpBattleScreenFlowTest, TheRandomFillPutsOneCandidateOnTheFirstFreeSlotInTeamOrder)
+{
+    // Three of the four team figures stand on no slot but are in the battle team, so one
+    // candidate is left.
+    const struct
+    {
+        bool aTaken, bTaken;
+        int expected; // 0 A, 1 B, 2 C
+    } cases[] = {{false, false, 1}, {false, true, 0}, {true, true, 2}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.expected);
+        OpenScreen();
+        Prepare(0);
+        m_Player->get_BattleTeam()->Clear();
+        for (const Ref<TeamSlot>* slot : {&m_Screen->Stage->SlotA, &m_Screen->Stage->SlotB, &m_Screen->Stage->SlotC})
+            (*slot)->Figure = nullptr;
+        m_Player->AddToBattleTeam(m_Team[0]);
+        m_Player->AddToBattleTeam(m_Team[1]);
+        if (c.aTaken)
+            m_Screen->Stage->SlotA->Figure = m_Team[0];
+        if (c.bTaken)
+            m_Screen->Stage->SlotB->Figure = m_Team[1];
+        m_Player->AddToBattleTeam(m_Team[2]);
+        NuvroEngine::Random::InitState(5);
+
+        m_Screen->OnTimerExpired();
+        const Ref<TeamSlot> slots[] = {m_Screen->Stage->SlotA, m_Screen->Stage->SlotB, m_Screen->Stage->SlotC};
+        EXPECT_EQ(m_Team[3].Get(), slots[c.expected]->Figure.Get());
+        for (int i = 0; i < 3; ++i)
+        {
+            const bool taken = (i == 0 && c.aTaken) || (i == 1 && c.bTaken);
+            EXPECT_TRUE(i == c.expected || taken || slots[i]->Figure.Get() == nullptr) << i;
+        }
+    }
+}
+
+TEST_F(PvpBattleScreenFlowTest, TheCountdownAfterALockInFillsNothing)
+{
+    Prepare(0);
+    m_Screen->ConfirmTeam();
+    m_Loader->Clear();
+    m_Screen->OnTimerExpired();
+    EXPECT_TRUE(Loads().empty());
+    EXPECT_EQ(nullptr, m_Screen->Stage->SlotB->Figure.Get());
+}
+} // namespace
