@@ -337,7 +337,7 @@ void NetworkTransport::GetConnectionInfo(int32_t hostId, int32_t connectionId, R
     *dstNode = Match::MatchNodeId(nodeValue);
 }
 
-bool NetworkTransport::Send(int32_t hostId, int32_t connectionId, int32_t channelId, Ref<ByteArray> buffer, int32_t size, uint8_t* error)
+bool NetworkTransport::Send(int32_t hostId, int32_t connectionId, int32_t channelId, const Ref<ByteArray>& buffer, int32_t size, uint8_t* error)
 {
     if (buffer.Get() == nullptr)
         Raise("NullReferenceException", "send buffer is not initialized");

@@ -93,7 +93,8 @@ public:
     static void GetConnectionInfo(int32_t hostId, int32_t connectionId, Ref<System::String>* address, int32_t* port, Match::MatchNetworkId* network,
                                   Match::MatchNodeId* dstNode, uint8_t* error);
 
-    static bool Send(int32_t hostId, int32_t connectionId, int32_t channelId, Ref<ByteArray> buffer, int32_t size, uint8_t* error);
+    // The buffer is borrowed for the call: a send takes no counted reference of its own.
+    static bool Send(int32_t hostId, int32_t connectionId, int32_t channelId, const Ref<ByteArray>& buffer, int32_t size, uint8_t* error);
     static TransportEventKind ReceiveFromHost(int32_t hostId, int32_t* connectionId, int32_t* channelId, Ref<ByteArray> buffer, int32_t bufferSize,
                                               int32_t* receivedSize, uint8_t* error);
 

@@ -24,6 +24,11 @@ constexpr int32_t kMaxChannelCount = 255;
     ScriptRuntime::RaiseCorlibException("System", "NullReferenceException", kConfigIsNullMessage);
 }
 
+[[noreturn]] void RaiseChannelIsNull()
+{
+    ScriptRuntime::RaiseCorlibException("System", "NullReferenceException", "channel is not defined");
+}
+
 bool IsDefinedQosKind(QosKind kind)
 {
     return int32_t(kind) >= int32_t(QosKind::Unreliable) && int32_t(kind) <= int32_t(QosKind::ReliableFragmentedSequenced);
@@ -33,7 +38,7 @@ bool IsDefinedQosKind(QosKind kind)
 void ChannelConfig::ctor(Ref<ChannelConfig> channel)
 {
     if (channel.Get() == nullptr)
-        ScriptRuntime::RaiseCorlibException("System", "NullReferenceException", "channel is not defined");
+        RaiseChannelIsNull();
     m_Type = channel->m_Type;
 }
 
@@ -104,10 +109,21 @@ void ConnectionConfig::ctor(Ref<ConnectionConfig> config)
     m_SSLCertFilePath = config->m_SSLCertFilePath;
     m_SSLPrivateKeyFilePath = config->m_SSLPrivateKeyFilePath;
     m_SSLCAFilePath = config->m_SSLCAFilePath;
-    for (int32_t i = 0; i < config->ChannelCount(); ++i)
-        m_Channels->Add(ScriptRuntime::New<ChannelConfig>((*config->m_Channels)[i]));
+    // Each channel is a new one of the source channel's kind, read in place: a copy of
+    // every counted reference on the way would cost more than the channel itself.
+    const int32_t channelCount = config->ChannelCount();
+    m_Channels->set_Capacity(channelCount);
+    for (int32_t i = 0; i < channelCount; ++i)
+    {
+        const ChannelConfig* channel = (*config->m_Channels)[i].Get();
+        if (channel == nullptr)
+            RaiseChannelIsNull();
+        m_Channels->Add(ScriptRuntime::New<ChannelConfig>(channel->m_Type));
+    }
     // The groups are shared with the source, not copied.
-    for (int32_t i = 0; i < config->SharedOrderChannelCount(); ++i)
+    const int32_t groupCount = config->SharedOrderChannelCount();
+    m_SharedOrderChannels->set_Capacity(groupCount);
+    for (int32_t i = 0; i < groupCount; ++i)
         m_SharedOrderChannels->Add((*config->m_SharedOrderChannels)[i]);
 }
 

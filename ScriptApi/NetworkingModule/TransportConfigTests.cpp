@@ -134,6 +134,9 @@ TEST_F(TransportConfigTest, ACopyDerivesAMissingBandwidthAndSharesTheGroups)
 
     EXPECT_EQ("System.NullReferenceException", ScriptExceptionRaisedBy([] { New<ConnectionConfig>(Ref<ConnectionConfig>()); }));
     EXPECT_EQ("System.NullReferenceException", ScriptExceptionRaisedBy([] { New<ChannelConfig>(Ref<ChannelConfig>()); }));
+    // A channel list that a caller filled with a missing channel cannot be copied.
+    source->Channels()->Add(nullptr);
+    EXPECT_EQ("System.NullReferenceException", ScriptExceptionRaisedBy([&] { New<ConnectionConfig>(source); }));
 }
 
 TEST_F(TransportConfigTest, ChannelsAreNumberedInOrderAndUnknownKindsAddNothing)
