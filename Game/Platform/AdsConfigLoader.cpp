@@ -5,12 +5,19 @@
 
 #include <stdexcept>
 
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/CoreModule/Coroutines.h"
 #include "ScriptApi/CoreModule/Debug.h"
+#include "ScriptApi/CoreModule/EngineObjects.h"
+#include "ScriptApi/CoreModule/TimeAndSystemInfo.h"
+#include "ScriptApi/NuvroWebRequestWWWModule/WWW.h"
 
 namespace Game::Platform
 {
 namespace
 {
+AdsConfigLoader* s_RunningLoader = nullptr;
+
 void LogConfig(const std::string& line)
 {
     NuvroEngine::Debug::Log(System::String::New(line));
@@ -113,8 +120,85 @@ AdsConfig ReadConfig(const std::string& text)
 }
 } // namespace
 
+ScriptRuntime::Ref<AdsConfigLoader> AdsConfigLoader::Instance()
+{
+    return ScriptRuntime::Ref<AdsConfigLoader>(s_RunningLoader);
+}
+
+void AdsConfigLoader::ResetStatics()
+{
+    s_RunningLoader = nullptr;
+}
+
+void AdsConfigLoader::ctor()
+{
+    configUrl = System::String::New(kDefaultConfigUrl);
+    attemptsLeft = kAttempts;
+}
+
+void AdsConfigLoader::Awake()
+{
+    NuvroEngine::Object::DontDestroyOnLoad(gameObject().Get());
+}
+
+void AdsConfigLoader::Start()
+{
+    s_RunningLoader = this;
+    DetectDeviceClass(System::String::Utf8Of(NuvroEngine::SystemInfo::deviceModel().Get()));
+    AdsManager& ads = AdsManager::Instance();
+    if (!ads.Configured())
+        StartCoroutine(FetchConfig());
+    ads.buildTag = kReleaseBuildTag;
+#ifndef NDEBUG
+    ads.buildTag = kDebugBuildTag;
+#endif
+}
+
+void AdsConfigLoader::OnDestroy()
+{
+    if (s_RunningLoader == this)
+        s_RunningLoader = nullptr;
+}
+
+ScriptRuntime::IEnumerator AdsConfigLoader::FetchConfig()
+{
+    while (true)
+    {
+        ScriptRuntime::Ref<NuvroEngine::WWW> download = ScriptRuntime::New<NuvroEngine::WWW>(configUrl);
+        co_yield download;
+        const ScriptRuntime::Ref<System::String> error = download->error();
+        if (error.Get() == nullptr || error->Length() == 0)
+        {
+            const std::string body = System::String::Utf8Of(download->text().Get());
+            download->Dispose();
+            LogConfig("Ads configuration: " + body);
+            ParseConfig(&body);
+            co_return;
+        }
+        download->Dispose();
+        LogConfigError("Ads configuration download failed: " + error->ToUtf8());
+        --attemptsLeft;
+        if (attemptsLeft <= 0)
+        {
+            LogConfig(kGiveUpLog);
+            co_return;
+        }
+        LogConfig(kRetryLog);
+        co_yield ScriptRuntime::New<NuvroEngine::WaitForSeconds>(kRetrySeconds);
+    }
+}
+
+void AdsConfigLoader::SaveStats()
+{
+    AdPlayStats& stats = AdsManager::Instance().MutableStats();
+    stats.SaveMinutes();
+    stats.SaveRuns();
+    stats.SaveThird();
+}
+
 void AdsConfigLoader::ParseConfig(const std::string* text)
 {
+    const std::string key = System::String::Utf8Of(appKey.Get());
     if (text == nullptr || text->empty())
     {
         LogConfigError("Ads configuration is empty");
@@ -134,7 +218,7 @@ void AdsConfigLoader::ParseConfig(const std::string* text)
     const AdsAppEntry* entry = nullptr;
     for (const AdsAppEntry& app : m_Config->apps)
     {
-        if (app.key == m_AppKey)
+        if (app.key == key)
         {
             entry = &app;
             break;
@@ -142,13 +226,13 @@ void AdsConfigLoader::ParseConfig(const std::string* text)
     }
     if (entry == nullptr)
     {
-        LogConfigError("Ads configuration has no entry for " + m_AppKey);
+        LogConfigError("Ads configuration has no entry for " + key);
         return;
     }
     AdsManager& ads = AdsManager::Instance();
     ads.SetLoadedConfig(*m_Config);
     ads.SetConfig(entry);
-    LogConfig("Ads configured for " + m_AppKey);
+    LogConfig("Ads configured for " + key);
     ads.RequestBanner();
     ads.InitStats();
 }
@@ -167,3 +251,15 @@ void AdsConfigLoader::DetectDeviceClass(const std::string& model)
     ads.isPhone = true;
 }
 } // namespace Game::Platform
+
+NUVRO_SCRIPT_CLASS(Game::Platform::AdsConfigLoader, NuvroEngine::NovaBehaviour, "Game.Core.dll", "Game.Platform", "AdsConfigLoader")
+{
+    c.Field("appKey", &Game::Platform::AdsConfigLoader::appKey);
+    c.Field("configUrl", &Game::Platform::AdsConfigLoader::configUrl);
+    c.Field("attemptsLeft", &Game::Platform::AdsConfigLoader::attemptsLeft);
+    c.Method("Awake", &Game::Platform::AdsConfigLoader::Awake);
+    c.Method("Start", &Game::Platform::AdsConfigLoader::Start);
+    c.Method("OnDestroy", &Game::Platform::AdsConfigLoader::OnDestroy);
+    c.Method("FetchConfig", &Game::Platform::AdsConfigLoader::FetchConfig);
+    c.Method("SaveStats", &Game::Platform::AdsConfigLoader::SaveStats);
+}

@@ -1,25 +1,38 @@
 // The ads configuration's reader: the app's entry configures the manager and asks for the
 // banner (a second time when one was asked for before, the new view replacing the old);
 // unreadable, mistyped or foreign configurations are logged and configure nothing; the
-// device class from the model.
+// device class from the model and the build tag when the loader starts; the play
+// statistics saved in their order.
 
 #include "Game/Platform/AdsConfigLoader.h"
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "Game/Platform/TestPluginEntries.h"
 #include "Platform/AdsKit/TestAdServer.h"
 #include "Platform/ScriptRuntime/FakeInternalCalls.h"
+#include "Platform/ScriptRuntime/ScriptDateTime.h"
 #include "Runtime/ScriptBindings/ScriptLoopTestFixture.h"
 #include "ScriptApi/CoreModule/FakeCoreCalls.h"
+#include "ScriptApi/CoreModule/GameObject.h"
 
 namespace
 {
 using AdsKit::TestAdServer;
 using Game::Platform::AdsConfigLoader;
 using Game::Platform::AdsManager;
+using ScriptRuntime::Ref;
+
+int64_t s_NowMicroseconds = 0;
+
+int64_t FakeNow()
+{
+    return s_NowMicroseconds;
+}
 
 const std::string kConfig = R"({"other": 1, "adsConfig": {"maxApps": 0, "apps": [
   {"key": "elsewhere", "adUnit": "unit-0"},
@@ -32,21 +45,50 @@ class AdsConfigLoaderTest : public ScriptLoopTest
 protected:
     void SetUp() override
     {
+        m_MoreImages.push_back("Game.Core.dll");
         ScriptLoopTest::SetUp();
         m_Fakes = std::make_unique<ScriptRuntime::FakeInternalCalls>();
         NuvroEngine::AddFakeLogCall(*m_Fakes, &m_Log);
-        m_Fakes->Add<bool(ScriptRuntime::Object*)>("NuvroEngine.PlayerPrefs::HasKey(System.String)", [](ScriptRuntime::Object*) { return false; }).Static();
+        m_Fakes->Add<bool(ScriptRuntime::Object*)>("NuvroEngine.PlayerPrefs::HasKey(System.String)", [this](ScriptRuntime::Object* key) {
+            return m_Prefs.count(System::String::Utf8Of(static_cast<System::String*>(key))) != 0;
+        }).Static();
+        m_Fakes->Add<int32_t(ScriptRuntime::Object*, int32_t)>("NuvroEngine.PlayerPrefs::GetInt(System.String,System.Int32)", [this](ScriptRuntime::Object* key, int32_t fallback) {
+            auto found = m_Prefs.find(System::String::Utf8Of(static_cast<System::String*>(key)));
+            return found == m_Prefs.end() ? fallback : found->second;
+        }).Static();
+        m_Fakes->Add<bool(ScriptRuntime::Object*, int32_t)>("NuvroEngine.PlayerPrefs::TrySetInt(System.String,System.Int32)", [this](ScriptRuntime::Object* key, int32_t value) {
+            m_Saved.push_back(System::String::Utf8Of(static_cast<System::String*>(key)) + " " + std::to_string(value));
+            return true;
+        }).Static();
+        m_Fakes->Add<Ref<System::String>()>("NuvroEngine.SystemInfo::GetDeviceModel()", [this] { return System::String::New(m_Model); }).Static();
+        m_Entries = std::make_unique<Game::Platform::TestPluginEntries>();
         AdsManager::ResetStatics();
+        AdsConfigLoader::ResetStatics();
+        System::SetDateTimeClock(&FakeNow);
     }
     void TearDown() override
     {
+        System::SetDateTimeClock(nullptr);
+        DestroyCreatedGameObjects();
+        AdsConfigLoader::ResetStatics();
         AdsManager::ResetStatics();
+        m_Entries.reset();
         m_Fakes.reset();
         ScriptLoopTest::TearDown();
     }
+    Ref<AdsConfigLoader> MakeLoader(const char* appKey)
+    {
+        Ref<AdsConfigLoader> loader = ScriptRuntime::New<NuvroEngine::GameObject>(System::String::New("ads"))->AddComponent<AdsConfigLoader>();
+        loader->appKey = System::String::New(appKey);
+        return loader;
+    }
 
     std::unique_ptr<ScriptRuntime::FakeInternalCalls> m_Fakes;
+    std::unique_ptr<Game::Platform::TestPluginEntries> m_Entries;
     std::vector<std::string> m_Log;
+    std::map<std::string, int32_t> m_Prefs;
+    std::vector<std::string> m_Saved;
+    std::string m_Model = "iPhone10,1";
     TestAdServer m_Server;
 };
 
@@ -54,16 +96,16 @@ TEST_F(AdsConfigLoaderTest, TheAppsEntryConfiguresTheManagerAndAsksForTheBanner)
 {
     AdsManager& ads = AdsManager::Instance();
     ads.RequestBanner();
-    AdsConfigLoader loader("figures");
-    loader.ParseConfig(&kConfig);
+    Ref<AdsConfigLoader> loader = MakeLoader("figures");
+    loader->ParseConfig(&kConfig);
 
     ASSERT_TRUE(ads.Configured());
     EXPECT_EQ("unit-1", ads.Entry()->adUnit);
     EXPECT_EQ("c-1", ads.Entry()->contentId);
     ASSERT_TRUE(ads.Entry()->extras.has_value());
     EXPECT_EQ(1u, ads.Entry()->extras->size());
-    EXPECT_EQ(0, loader.Config()->maxApps);
-    EXPECT_EQ(2u, loader.Config()->apps.size());
+    EXPECT_EQ(0, loader->Config()->maxApps);
+    EXPECT_EQ(2u, loader->Config()->apps.size());
     EXPECT_TRUE(ads.Stats().Initialised());
     EXPECT_EQ((std::vector<int32_t>{1, 5}), ads.Stats().runThresholds);
 
@@ -96,14 +138,14 @@ TEST_F(AdsConfigLoaderTest, AnUnusableConfigurationIsLoggedAndConfiguresNothing)
     {
         SCOPED_TRACE(test.name);
         m_Log.clear();
-        AdsConfigLoader loader("figures");
-        loader.ParseConfig(&test.text);
+        Ref<AdsConfigLoader> loader = MakeLoader("figures");
+        loader->ParseConfig(&test.text);
         EXPECT_FALSE(AdsManager::Instance().Configured());
         ASSERT_EQ(1u, m_Log.size());
         EXPECT_EQ(0u, m_Log[0].find(std::string("0: ") + test.logged)) << m_Log[0];
     }
-    AdsConfigLoader loader("figures");
-    loader.ParseConfig(nullptr);
+    Ref<AdsConfigLoader> loader = MakeLoader("figures");
+    loader->ParseConfig(nullptr);
     EXPECT_FALSE(AdsManager::Instance().Configured());
     EXPECT_TRUE(m_Server.Loads().empty());
 }
@@ -116,10 +158,58 @@ TEST_F(AdsConfigLoaderTest, TheDeviceClassComesFromTheModel)
     EXPECT_TRUE(AdsManager::Instance().isPhone);
 
     AdsConfigLoader::DetectDeviceClass("iPad7,3");
-    AdsConfigLoader loader("figures");
-    loader.ParseConfig(&kConfig);
+    Ref<AdsConfigLoader> loader = MakeLoader("figures");
+    loader->ParseConfig(&kConfig);
     ASSERT_NE(nullptr, AdsManager::Instance().Banner());
     EXPECT_EQ(600, AdsManager::Instance().Banner()->Size().width);
     EXPECT_EQ(400, AdsManager::Instance().Banner()->Size().height);
+}
+
+TEST_F(AdsConfigLoaderTest, StartingTakesTheDeviceClassAndTheBuildTagAndKeepsTheRunningLoader)
+{
+    // Configured already: nothing is downloaded.
+    const std::string config = kConfig;
+    MakeLoader("figures")->ParseConfig(&config);
+    ASSERT_TRUE(AdsManager::Instance().Configured());
+    for (const char* model : {"iPad7,3", "iPhone10,1"})
+    {
+        SCOPED_TRACE(model);
+        m_Model = model;
+        Ref<AdsConfigLoader> loader = MakeLoader("figures");
+        loader->Start();
+        EXPECT_EQ(loader.Get(), AdsConfigLoader::Instance().Get());
+        EXPECT_EQ(std::string(model) == "iPhone10,1", AdsManager::Instance().isPhone);
+#ifdef NDEBUG
+        EXPECT_EQ(AdsConfigLoader::kReleaseBuildTag, AdsManager::Instance().buildTag);
+#else
+        EXPECT_EQ(AdsConfigLoader::kDebugBuildTag, AdsManager::Instance().buildTag);
+#endif
+        EXPECT_EQ(AdsConfigLoader::kAttempts, loader->attemptsLeft) << "no download was tried";
+    }
+}
+
+TEST_F(AdsConfigLoaderTest, SavingTheStatisticsWritesTheLoadedValuesPlusThisRunsPart)
+{
+    m_Prefs = {{"AdStatsMinutes", 40}, {"AdStatsRuns", 6}};
+    s_NowMicroseconds = 1'000'000'000'000'000;
+    const std::string config = kConfig;
+    MakeLoader("figures")->ParseConfig(&config);
+    ASSERT_TRUE(AdsManager::Instance().Stats().Initialised());
+    AdsManager::Instance().MutableStats().thirdThisRun = 3;
+
+    // Whole minutes rounded half to even: 2.5 gives 2, 3.5 gives 4.
+    const struct
+    {
+        int64_t secondsIntoTheRun;
+        const char* minutes;
+    } cases[] = {{0, "AdStatsMinutes 40"}, {150, "AdStatsMinutes 42"}, {210, "AdStatsMinutes 44"}, {89, "AdStatsMinutes 41"}};
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.secondsIntoTheRun);
+        s_NowMicroseconds = 1'000'000'000'000'000 + test.secondsIntoTheRun * 1'000'000;
+        m_Saved.clear();
+        AdsConfigLoader::SaveStats();
+        EXPECT_EQ((std::vector<std::string>{test.minutes, "AdStatsRuns 7", "AdStatsThird 3"}), m_Saved) << "the same base every time";
+    }
 }
 } // namespace

@@ -1,5 +1,11 @@
 #include "Game/Platform/AdsManager.h"
 
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+#include "Game/Platform/URLSchemeCheck.h"
+#include "Platform/ScriptRuntime/ScriptDateTime.h"
 #include "ScriptApi/CoreModule/Debug.h"
 #include "ScriptApi/CoreModule/PlayerPrefs.h"
 
@@ -73,7 +79,36 @@ void AdPlayStats::Init(const AdsAppEntry* entry)
     runs = LoadStat(kRunsKey);
     third = LoadStat(kThirdKey);
     thirdThisRun = 0;
+    runStartTicks = System::DateTime::Now().Ticks();
     m_Initialised = true;
+}
+
+namespace
+{
+void SaveStat(const char* key, int64_t value)
+{
+    // A counter past the preference's range stays at its end instead of wrapping.
+    const int32_t written = static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+    NuvroEngine::PlayerPrefs::SetInt(System::String::New(key), written);
+    Log(std::string("Ad statistics saved: ") + key + " = " + std::to_string(written));
+}
+} // namespace
+
+void AdPlayStats::SaveMinutes() const
+{
+    const double elapsedMinutes = static_cast<double>(System::DateTime::Now().Ticks() - runStartTicks) / (60.0 * System::DateTime::kTicksPerSecond);
+    // nearbyint rounds half to even in the default rounding mode.
+    SaveStat(kMinutesKey, static_cast<int64_t>(minutes) + static_cast<int64_t>(std::nearbyint(elapsedMinutes)));
+}
+
+void AdPlayStats::SaveRuns() const
+{
+    SaveStat(kRunsKey, static_cast<int64_t>(runs) + 1);
+}
+
+void AdPlayStats::SaveThird() const
+{
+    SaveStat(kThirdKey, static_cast<int64_t>(third) + thirdThisRun);
 }
 
 AdsManager& AdsManager::Instance()
@@ -282,7 +317,7 @@ std::vector<std::string> AdsManager::GetInstalledApps() const
     std::vector<std::string> installed;
     for (const AdsAppEntry& app : m_LoadedConfig.apps)
     {
-        if (CheckURLSchemeAvailable(app.scheme + kSchemeSuffix))
+        if (URLSchemeCheck::IsAvailable(System::String::New(app.scheme + kSchemeSuffix)))
             installed.push_back(app.scheme);
     }
     const int32_t maxApps = m_LoadedConfig.maxApps;
@@ -300,10 +335,5 @@ std::vector<std::string> AdsManager::GetInstalledApps() const
         Log("Ads: reporting " + std::to_string(installed.size()) + " installed apps");
     }
     return installed;
-}
-
-bool CheckURLSchemeAvailable(const std::string&)
-{
-    return false;
 }
 } // namespace Game::Platform

@@ -3,7 +3,8 @@
 // the centred banner, the interstitial and custom-template native ads, requested through
 // the ads SDK. Requests made before the configuration arrives are held, one of each kind,
 // and made when it does. Every request is marked child-directed and carries no play
-// statistics, no device class and no identifier of the player or the device.
+// statistics, no device class and no identifier of the player or the device. The installed
+// sibling apps are asked of the URL check, which reports none.
 
 #include <cstdint>
 #include <memory>
@@ -39,7 +40,8 @@ struct AdsConfig
 };
 
 // Play statistics kept in the player preferences: minutes played and runs in earlier
-// runs, and a third counter.
+// runs, and a third counter. A save writes the loaded value plus this run's part and leaves
+// the loaded values as they are, so saving again in the same run writes the same base.
 class AdPlayStats
 {
 public:
@@ -57,6 +59,13 @@ public:
     void Init(const AdsAppEntry* entry);
     bool Initialised() const { return m_Initialised; }
 
+    // The loaded minutes plus this run's so far, in whole minutes rounded half to even.
+    void SaveMinutes() const;
+    // The loaded runs plus this one.
+    void SaveRuns() const;
+    // The loaded third counter plus this run's.
+    void SaveThird() const;
+
     std::vector<int32_t> runThresholds;
     std::vector<int32_t> minuteThresholds;
     std::vector<int32_t> thirdThresholds;
@@ -64,6 +73,8 @@ public:
     int32_t runs = 0;
     int32_t third = 0;
     int32_t thirdThisRun = 0;
+    // When Init ran, as date ticks.
+    int64_t runStartTicks = 0;
 
 private:
     bool m_Initialised = false;
@@ -97,6 +108,7 @@ public:
     void SetConfig(const AdsAppEntry* entry);
     // The whole configuration, whose apps are checked for installed siblings.
     void SetLoadedConfig(AdsConfig config) { m_LoadedConfig = std::move(config); }
+    const AdsConfig& LoadedConfig() const { return m_LoadedConfig; }
 
     void RequestBanner();
     bool ShowBanner();
@@ -124,6 +136,7 @@ public:
     AdsKit::BannerView* Banner() const { return m_Banner.get(); }
     AdsKit::InterstitialAd* Interstitial() const { return m_Interstitial.get(); }
     const AdPlayStats& Stats() const { return m_Stats; }
+    AdPlayStats& MutableStats() { return m_Stats; }
     const std::string& NativeTexture() const { return m_NativeTexture; }
     const std::string& NativeText() const { return m_NativeText; }
     const std::string& NativeTarget() const { return m_NativeTarget; }
@@ -151,8 +164,4 @@ private:
     std::string m_NativeText;
     std::string m_NativeTarget;
 };
-
-// Whether an app answering the URL scheme is installed. The game never probes the system
-// for other apps: the answer is always false.
-bool CheckURLSchemeAvailable(const std::string& url);
 } // namespace Game::Platform

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "Game/Platform/TestPluginEntries.h"
 #include "Platform/AdsKit/TestAdServer.h"
 #include "Platform/ScriptRuntime/FakeInternalCalls.h"
 #include "Runtime/ScriptBindings/ScriptLoopTestFixture.h"
@@ -59,6 +60,7 @@ protected:
             auto found = m_Prefs.find(System::String::Utf8Of(static_cast<System::String*>(key)));
             return found == m_Prefs.end() ? fallback : found->second;
         }).Static();
+        m_Entries = std::make_unique<Game::Platform::TestPluginEntries>();
         AdsManager::ResetStatics();
         m_Entry.key = "figures";
         m_Entry.scheme = "figuresapp";
@@ -70,6 +72,7 @@ protected:
     void TearDown() override
     {
         AdsManager::ResetStatics();
+        m_Entries.reset();
         m_Fakes.reset();
         ScriptLoopTest::TearDown();
     }
@@ -79,6 +82,7 @@ protected:
     }
 
     std::unique_ptr<ScriptRuntime::FakeInternalCalls> m_Fakes;
+    std::unique_ptr<Game::Platform::TestPluginEntries> m_Entries;
     std::vector<std::string> m_Log;
     std::map<std::string, int32_t> m_Prefs;
     TestAdServer m_Server;
@@ -199,11 +203,54 @@ TEST_F(AdsManagerTest, EveryRequestIsChildDirectedWithoutStatisticsDeviceClassOr
     EXPECT_EQ("robots", ValueOf(loads[0].request, "theme"));
     EXPECT_EQ("release", ValueOf(loads[0].request, AdsManager::kBuildTagKey));
     EXPECT_EQ("content-7", ValueOf(loads[0].request, AdsManager::kContentIdKey));
-    // Other apps are never probed: the banner says so with the placeholder, the
+    // The plug-in reports no other app: the banner says so with the placeholder, the
     // interstitial with an empty text.
     EXPECT_EQ(AdsManager::kNoAppsPlaceholder, ValueOf(loads[0].request, AdsManager::kInstalledAppsKey));
     EXPECT_EQ("", ValueOf(loads[1].request, AdsManager::kInstalledAppsKey));
+    EXPECT_EQ(4u, m_Entries->CountOf("CheckURLSchemeAvailable")) << "each configured app asked once per request";
     EXPECT_TRUE(ads.GetInstalledApps().empty());
+}
+
+TEST_F(AdsManagerTest, InstalledAppsAreTheConfiguredSchemesTheURLCheckAnswersTrimmedToMaxApps)
+{
+    AdsConfig config;
+    for (const char* scheme : {"alpha", "beta", "gamma", "delta", "epsilon"})
+    {
+        AdsAppEntry app = m_Entry;
+        app.scheme = scheme;
+        config.apps.push_back(app);
+    }
+    m_Entries->SetInstalledUrls({"delta://", "beta://", "alpha://", "epsilon://"});
+    const struct
+    {
+        int32_t maxApps;
+        std::vector<std::string> installed;
+        const char* bannerText;
+        const char* interstitialText;
+    } cases[] = {
+        {-1, {"alpha", "beta", "delta", "epsilon"}, "alpha,beta,delta,epsilon", "alpha,beta,delta,epsilon"},
+        {2, {"alpha", "beta"}, "alpha,beta", "alpha,beta"},
+        {4, {"alpha", "beta", "delta", "epsilon"}, "alpha,beta,delta,epsilon", "alpha,beta,delta,epsilon"},
+        {0, {}, AdsManager::kNoAppsPlaceholder, ""},
+    };
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.maxApps);
+        AdsManager::ResetStatics();
+        AdsManager& ads = AdsManager::Instance();
+        config.maxApps = test.maxApps;
+        ads.SetLoadedConfig(config);
+        ads.SetConfig(&m_Entry);
+        ads.InitStats();
+        EXPECT_EQ(test.installed, ads.GetInstalledApps());
+        const size_t before = m_Server.Loads().size();
+        ads.RequestBanner();
+        ads.RequestInterstitial(&ads.Stats());
+        const std::vector<TestAdServer::Load> loads = m_Server.Loads();
+        ASSERT_EQ(before + 2, loads.size());
+        EXPECT_EQ(test.bannerText, ValueOf(loads[before].request, AdsManager::kInstalledAppsKey));
+        EXPECT_EQ(test.interstitialText, ValueOf(loads[before + 1].request, AdsManager::kInstalledAppsKey));
+    }
 }
 
 TEST_F(AdsManagerTest, AnEntryWithoutExtrasMakesTheBannerButNeverRequestsIt)
