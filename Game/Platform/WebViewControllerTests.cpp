@@ -1,8 +1,10 @@
 // The legal pages in the web view stand-in: online the web page, offline the holder's text
 // at the base address whose fragment is scrolled to after the fade (as a string literal);
-// a page that fails is never shown; closing destroys the view.
+// a page that fails is never shown; closing destroys the view. The terms button opens the
+// first page through the scene's holder, and logs an error without one.
 
 #include "Game/Platform/WebViewController.h"
+#include "Game/Platform/WebViewButton.h"
 
 #include <memory>
 #include <string>
@@ -26,6 +28,7 @@ protected:
     void SetUp() override
     {
         m_MoreImages.push_back("Game.Core.dll");
+        m_MoreImages.push_back("Game.Toolkits.dll");
         ScriptLoopTest::SetUp();
         m_Fakes = std::make_unique<ScriptRuntime::FakeInternalCalls>();
         NuvroEngine::AddFakeLogCall(*m_Fakes, &m_Log);
@@ -142,5 +145,25 @@ TEST(WebViewScrollScriptTest, TheFragmentIsAnEscapedStringLiteral)
         ASSERT_GE(script.size(), std::string(test.literal).size());
         EXPECT_EQ(test.literal, script.substr(script.size() - std::string(test.literal).size()));
     }
+}
+
+TEST_F(WebViewControllerTest, TheTermsButtonOpensTheFirstPageThroughTheHolderAndLogsAnErrorWithoutOne)
+{
+    Ref<NuvroEngine::GameObject> host = ScriptRuntime::New<NuvroEngine::GameObject>(System::String::New("terms button"));
+    Ref<Game::Platform::WebViewButton> button = host->AddComponent<Game::Platform::WebViewButton>();
+    button->button = host->AddComponent<Sprite2DToolkit::UIItemComponent>();
+    button->Start();
+    button->button->Item().SimulateClick();
+    ASSERT_NE(nullptr, m_Controller->View());
+    EXPECT_EQ(WebViewController::kTermsTitle, System::String::Utf8Of(m_Controller->title));
+    ASSERT_EQ(1u, m_Controller->View()->Loads().size());
+    EXPECT_EQ("<p>terms</p>", m_Controller->View()->Loads()[0].html);
+    m_Controller->Close();
+
+    NuvroEngine::Object::DestroyImmediate(m_Holder.Get());
+    m_Log.clear();
+    button->button->Item().SimulateClick();
+    EXPECT_EQ(nullptr, m_Controller->View()) << "nothing opens";
+    EXPECT_EQ(std::vector<std::string>{std::string("0: ") + Game::Platform::WebViewButton::kNoHolderError}, m_Log);
 }
 } // namespace
