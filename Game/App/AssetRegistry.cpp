@@ -191,6 +191,11 @@ Ref<Game::Missions::StoryMissionPaths> AssetRegistry::StoryMissionPaths()
     return LoadIfMissing(m_StoryMissionPaths, kStoryMissionPathsPath);
 }
 
+Ref<Game::Map::TicketHuntSettings> AssetRegistry::TicketHuntSettings()
+{
+    return LoadIfMissing(m_TicketHuntSettings, kTicketHuntSettingsPath);
+}
+
 Ref<PickupConfig> AssetRegistry::PickupConfig()
 {
     return LoadIfMissing(m_PickupConfig, kPickupConfigPath);
@@ -239,6 +244,7 @@ NUVRO_SCRIPT_CLASS(Game::Core::AssetRegistry, ScriptRuntime::Object, "Game.Core.
     c.Field("onlineSettings", &Game::Core::AssetRegistry::m_OnlineSettings);
     c.Field("arenaCatalog", &Game::Core::AssetRegistry::m_ArenaCatalog);
     c.Field("pickupConfig", &Game::Core::AssetRegistry::m_PickupConfig);
+    c.Field("ticketHuntSettings", &Game::Core::AssetRegistry::m_TicketHuntSettings);
     c.Field("zoneMusicTable", &Game::Core::AssetRegistry::m_ZoneMusicTable);
     c.Field("versusSettings", &Game::Core::AssetRegistry::m_VersusSettings);
     c.Field("versusLevelTable", &Game::Core::AssetRegistry::m_VersusLevelTable);

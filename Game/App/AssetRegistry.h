@@ -14,6 +14,7 @@
 #include "Game/Figures/TeamBonusCatalog.h"
 #include "Game/Missions/Model/StoryMissionPaths.h"
 #include "Game/Figures/VersusSettings.h"
+#include "Game/Map/TicketHuntSettings.h"
 #include "Game/Map/ZoneMusicTable.h"
 #include "Platform/ScriptRuntime/ScriptCorlib.h"
 
@@ -48,6 +49,7 @@ public:
     static constexpr const char* kOnlineSettingsPath = "Config/OnlineSettings";
     static constexpr const char* kArenaCatalogPath = "Config/ArenaCatalog";
     static constexpr const char* kPickupConfigPath = "Config/PickupConfig";
+    static constexpr const char* kTicketHuntSettingsPath = "Config/TicketHuntSettings";
     static constexpr const char* kZoneMusicTablePath = "Config/ZoneMusicTable";
     static constexpr const char* kVersusSettingsPath = "Config/VersusSettings";
     static constexpr const char* kVersusLevelTablePath = "Config/VersusLevels";
@@ -94,6 +96,7 @@ public:
     ScriptRuntime::Ref<Game::Missions::StoryMissionPaths> StoryMissionPaths();
     // The map pickups' settings, loaded when the first pickup is collected.
     ScriptRuntime::Ref<Game::Core::PickupConfig> PickupConfig();
+    ScriptRuntime::Ref<Game::Map::TicketHuntSettings> TicketHuntSettings();
     ScriptRuntime::Ref<Game::Map::ZoneMusicTable> ZoneMusicTable();
     // The versus tuning and level table, loaded when the player data first asks for them.
     ScriptRuntime::Ref<Game::Figures::VersusSettings> VersusSettings();
@@ -127,6 +130,7 @@ public:
     ScriptRuntime::Ref<Game::Figures::TeamBonusCatalog> m_TeamBonusCatalog;
     ScriptRuntime::Ref<Game::Missions::StoryMissionPaths> m_StoryMissionPaths;
     ScriptRuntime::Ref<Game::Core::PickupConfig> m_PickupConfig;
+    ScriptRuntime::Ref<Game::Map::TicketHuntSettings> m_TicketHuntSettings;
     ScriptRuntime::Ref<Game::Map::ZoneMusicTable> m_ZoneMusicTable;
     ScriptRuntime::Ref<Game::Figures::VersusSettings> m_VersusSettings;
     ScriptRuntime::Ref<Game::Figures::VersusLevelTable> m_VersusLevelTable;

@@ -96,6 +96,7 @@ public:
         amount = config->BonusAmount;
         return true;
     }
+    Ref<Map::TicketHuntSettings> HuntSettings() override { return AssetRegistry::Instance()->TicketHuntSettings(); }
     Ref<DailyRewardConfig> DailyRewards() override { return AssetRegistry::Instance()->DailyRewardConfig(); }
     Ref<Map::ZoneMusicTable> ZoneMusic() override { return AssetRegistry::Instance()->ZoneMusicTable(); }
     Ref<Game::Core::RandomChoiceAsset> ScoreTiers() override { return AssetRegistry::Instance()->RandomChoiceAsset(); }

@@ -6,6 +6,7 @@
 
 #include "Game/Map/DailyRewardConfig.h"
 #include "Game/Map/MapLocation.h"
+#include "Game/Map/TicketHuntSettings.h"
 #include "Game/Core/Services/SharedListAssets.h"
 #include "Game/Figures/FigureCatalog.h"
 #include "Game/Items/ItemCatalog.h"
@@ -88,6 +89,9 @@ public:
         (void)sprite;
         return false;
     }
+
+    // The ticket hunt's settings; none when the asset is missing.
+    virtual ScriptRuntime::Ref<TicketHuntSettings> HuntSettings() { return nullptr; }
 
     // The score tiers of the lobby's player cards: each tier's badge sprite by the
     // lowest score that reaches it, and its frame; none when the asset is missing.

@@ -602,6 +602,7 @@ public:
     }
 
     float TaskPauseSeconds() override { return taskPause; }
+    ScriptRuntime::Ref<TicketHuntSettings> HuntSettings() override { return huntSettings; }
     bool RestCost(int32_t& cost) override
     {
         cost = restCost;
@@ -632,6 +633,7 @@ public:
     std::map<int32_t, std::string> placeNames;
     float taskPause = 0.0f;
     bool hasRestCost = false;
+    ScriptRuntime::Ref<TicketHuntSettings> huntSettings;
     int32_t restCost = 0;
     std::map<int32_t, ScriptRuntime::Ref<MapLocationStage>> locationStages;
     std::vector<std::string> swipeSounds;

@@ -2,6 +2,8 @@
 
 #include "Game/Core/Helpers/AnimatorHelper.h"
 #include "Game/Core/Services/ObjectPool.h"
+#include "Game/Map/GameContext.h"
+#include "Game/Map/Navigation/MapPathfinder.h"
 #include "Game/Map/TicketHuntController.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/CoreModule/Debug.h"
@@ -48,6 +50,9 @@ void SpeedPickup::OnTriggered()
         else if (kind == kBoost)
             animator->Play(System::String::New(kBoostCollectState));
     }
+    if (ScriptRuntime::Ref<GameContext> context = GameContext::Instance(); context != nullptr)
+        if (auto* finder = dynamic_cast<MapPathfinder*>(context->PathFinder.Get()); finder != nullptr)
+            finder->ApplySpeedEffect(kind);
     if (moveTween != nullptr)
         moveTween->Kill();
     moveTween = nullptr;

@@ -195,6 +195,8 @@ NUVRO_SCRIPT_CLASS(Game::Map::MapPathfinder, Game::Map::MapPathfinderBase, "Game
     c.Field("LimitSwipeRange", &MapPathfinder::LimitSwipeRange);
     c.Field("RayExtension", &MapPathfinder::RayExtension);
     c.Field("AnimationSpeedFactor", &MapPathfinder::AnimationSpeedFactor);
+    c.Field("SpeedEffectObject", &MapPathfinder::SpeedEffectObject);
+    c.Field("SpeedEffectRoutine", &MapPathfinder::SpeedEffectRoutine);
     c.Field("CurrentNode", &MapPathfinder::CurrentNode);
     c.Field("PreviousNode", &MapPathfinder::PreviousNode);
     c.Field("Route", &MapPathfinder::Route);
@@ -267,6 +269,10 @@ NUVRO_SCRIPT_CLASS(Game::Map::MapPathfinder, Game::Map::MapPathfinderBase, "Game
     c.Method("WalkInDirection", &MapPathfinder::WalkInDirection);
     c.Method("OnArrived", &MapPathfinder::OnArrived);
     c.Method("StopMoving", &MapPathfinder::StopMoving);
+    c.Method("SetMoveSpeed", &MapPathfinder::SetMoveSpeed);
+    c.Method("ApplySpeedEffect", &MapPathfinder::ApplySpeedEffect);
+    c.Method("EndSpeedEffect", &MapPathfinder::EndSpeedEffect);
+    c.Method("SpeedEffectTimer", &MapPathfinder::SpeedEffectTimer);
     c.Method("StopWalk", &MapPathfinder::StopWalk).Virtual();
     c.Method("PlaceAtNode", &MapPathfinder::PlaceAtNode);
     c.Method("RemoveStaleTarget", &MapPathfinder::RemoveStaleTarget);

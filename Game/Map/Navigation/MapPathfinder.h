@@ -68,6 +68,11 @@ public:
     // The physics layer of the map's trigger zones.
     static constexpr int32_t kTriggerLayer = 9;
     static constexpr int32_t kOverlapCapacity = 10;
+    // The ticket hunt's speed effects: 0 a boost, 1 a slow-down.
+    static constexpr int32_t kBoostEffect = 0;
+    static constexpr int32_t kSlowEffect = 1;
+    static constexpr const char* kBoostEffectPath = "Map/BoostEffect";
+    static constexpr const char* kBoostSound = "hunt_boost";
     static constexpr float kDayLineChance = 0.5f;
     // Input.
     static constexpr const char* kPassThroughButtonName = "MapPassThroughButton";
@@ -174,6 +179,16 @@ public:
     void OnArrived();
     void StopMoving(bool playIdle, bool savePosition);
     void StopWalk(bool playIdle, bool savePosition) override { StopMoving(playIdle, savePosition); }
+    // A new walking speed, applied at once: a running step goes on to its node at it.
+    void SetMoveSpeed(float speed);
+    // A boost or slow-down of the hunt's settings for their time; another kind only
+    // restarts the timer, with no time.
+    void ApplySpeedEffect(int32_t kind);
+    // Ends an effect now at the speed and stops the avatar.
+    void EndSpeedEffect(float speed);
+    // Counts the effect's time down a frame at a time, then returns the normal speed while
+    // a hunt runs.
+    ScriptRuntime::IEnumerator SpeedEffectTimer(float normalSpeed, float duration);
     ScriptRuntime::Ref<MapNodeBase> AvatarNode() override { return CurrentNode; }
     void SetAvatarNode(ScriptRuntime::Ref<MapNodeBase> node) override;
     bool WalkTo(ScriptRuntime::Ref<MapNodeBase> node, ArrivalAction onArrived) override;
@@ -262,9 +277,14 @@ public:
 
     Tweening::Vector3Tween MoveTween;
     Tweening::Vector3Tween SettleTween;
+    ScriptRuntime::Ref<NuvroEngine::GameObject> SpeedEffectObject;
+    ScriptRuntime::Ref<NuvroEngine::Coroutine> SpeedEffectRoutine;
 
 private:
     static void ResetLooksStatics();
+    // Plays the sound in the voice group; its source when the game's sound player plays it.
+    static ScriptRuntime::Ref<NuvroEngine::AudioSource> PlayVoiceSound(const std::string& name);
+    void ReleaseSpeedEffectObject();
     // Scratch of the searches, kept so that a search allocates nothing once warm.
     std::vector<MapNode*> m_SearchBack;
     std::vector<MapNode*> m_SearchWalk;

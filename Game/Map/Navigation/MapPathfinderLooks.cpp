@@ -93,6 +93,11 @@ bool VoiceGroupPlaying()
 }
 } // namespace
 
+Ref<NuvroEngine::AudioSource> MapPathfinder::PlayVoiceSound(const std::string& name)
+{
+    return PlayVoice(name);
+}
+
 int32_t MapPathfinder::AvatarKind()
 {
     const int32_t current = MapAvatar::Current();

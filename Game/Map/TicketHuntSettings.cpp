@@ -1,4 +1,4 @@
-#include "Game/Map/Hunt/TicketHuntSettings.h"
+#include "Game/Map/TicketHuntSettings.h"
 
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 
