@@ -19,6 +19,7 @@
 #include "Game/Core/Services/RecordingSoundPlayer.h"
 #include "Game/Core/Services/TestResourceTable.h"
 #include "Game/Core/Ui/GameCamera.h"
+#include "Game/Toolkits/Sprite2D/SpriteCollectionAsset.h"
 #include "Game/Toolkits/Sprite2D/TestSpriteCollectionSource.h"
 #include "Game/Toolkits/Tween/TweenHost.h"
 #include "Game/Tower/Screen/TestTowerScreenLink.h"
@@ -69,7 +70,7 @@ protected:
         m_Fakes.Add<bool(int32_t)>("NuvroEngine.Input::GetMouseButtonDown(System.Int32)", [this](int32_t button) { return button == 0 && m_Down; })
             .Static();
         Game::Core::TestResourceTable::Install();
-        m_Texts.AddTable("EN", "Common", "<texts><entry key='tower_reward_heal_team'>Team heal</entry></texts>");
+        m_Texts.AddTable("EN", "Common", "<texts><entry key='tower_reward_heal_team'>Team heal</entry><entry key='summit_name'>Summit</entry></texts>");
         m_Texts.Install();
         RegisterRandomInternalCalls();
         NuvroEngine::Random::InitState(244);
@@ -103,7 +104,11 @@ protected:
                 NuvroEngine::Object::DestroyImmediate(made.Get());
         m_Made.clear();
         for (Ref<TowerDefinition>& tower : m_Towers)
+        {
+            if (tower->Sprites != nullptr)
+                NuvroEngine::Object::DestroyImmediate(tower->Sprites.Get(), true);
             NuvroEngine::Object::DestroyImmediate(tower.Get(), true);
+        }
         m_Towers.clear();
         ResetAll();
         Game::Core::TestResourceTable::Clear();

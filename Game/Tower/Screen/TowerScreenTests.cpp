@@ -1,5 +1,6 @@
 // The tower screen's layout and battle hand-over on the real player loop: where the floors
-// and the marker stand and how long the column is, the first looks of the floors on a
+// and the marker stand and how long the column is, the title and the background's parallax,
+// the first looks of the floors on a
 // fresh run and after a won battle, the battle setup and prize of a floor, one battle for a
 // double tap, an opponent the catalog lacks, and the ways out (the leave pop-up, an
 // accepted invitation), each ending the run while the pending tower stays.
@@ -58,6 +59,43 @@ TEST_F(TowerScreenLayoutTest, FloorsStandTopFirstAndTheColumnIsAsLongAsTheFloors
         EXPECT_FLOAT_EQ(-152.0f - 100.0f * static_cast<float>(count - 1), m_Screen->Marker->transform()->localPosition().y)
             << "a fresh run stands on the bottom floor";
         m_Screen->StopAllCoroutines();
+    }
+}
+
+TEST_F(TowerScreenLayoutTest, TheTitleIsTheLocalisedNameOrTheIdAndTheBackgroundFollowsTheScroll)
+{
+    struct Case
+    {
+        const char* nameKey;
+        const char* title;
+    };
+    m_Screen->gameObject()->SetActive(true);
+    m_Link.m_ScreenExtent = 1.0f;
+    for (const Case& c : {Case{"", "parallax"}, Case{"summit_name", "Summit"}})
+    {
+        SCOPED_TRACE(c.title);
+        Ref<Game::Tower::TowerDefinition> tower = MakeTower("parallax", {Battle(), Battle()});
+        tower->NameKey = System::String::New(c.nameKey);
+        tower->Sprites = NuvroEngine::ScriptableObject::CreateInstance<Sprite2DToolkit::SpriteCollectionAsset>();
+        tower->Sprites->TextureNames = ScriptRuntime::NewArray<Ref<System::String>>(1);
+        (*tower->Sprites->TextureNames)[0] = System::String::New("atlas");
+        tower->Sprites->Sprites = ScriptRuntime::NewArray<Ref<Sprite2DToolkit::SpriteCollectionAssetSprite>>(1);
+        Ref<Sprite2DToolkit::SpriteCollectionAssetSprite> sprite = ScriptRuntime::New<Sprite2DToolkit::SpriteCollectionAssetSprite>();
+        sprite->Name = System::String::New("sky");
+        sprite->Width = sprite->Height = 100.0f;
+        sprite->PixelWidth = sprite->PixelHeight = 100.0f;
+        (*tower->Sprites->Sprites)[0] = sprite;
+        TowerRun::ResetStatics();
+        TowerRun::SetTower(tower);
+        m_Screen->Setup(tower);
+        m_Screen->StopAllCoroutines();
+        EXPECT_EQ(c.title, System::String::Utf8Of(m_Screen->TitleText->text()));
+        EXPECT_FLOAT_EQ(2.2f, m_Screen->Background->Sprite().Scale().y);
+        const float range = m_Screen->Background->Sprite().Bounds().height - 1.0f;
+        EXPECT_GT(range, 0.0f);
+        EXPECT_FLOAT_EQ(range, m_Screen->ParallaxRange);
+        m_Screen->FloorScroller->SetValue(0.25f);
+        EXPECT_FLOAT_EQ(0.25f * range, m_Screen->Background->transform()->localPosition().y);
     }
 }
 
