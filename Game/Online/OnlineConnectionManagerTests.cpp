@@ -1,8 +1,8 @@
 // The connection manager over two players on the loopback room server: the one instance
-// and the quit, the short log, connecting, the match made when the room fills (on the
-// master and on the other client), the registry of sync objects, the battle's start time
-// from the room's properties, the clocks across the server clock's wrap, and the pending
-// battle-sync requests.
+// and the quit, the short log, connecting, the service's notifications as the manager's
+// events, the match made when the room fills (on the master and on the other client), the
+// registry of sync objects, the battle's start time from the room's properties, the clocks
+// across the server clock's wrap, and the pending battle-sync requests.
 
 #include <gtest/gtest.h>
 
@@ -43,6 +43,24 @@ void OnManagerConnectionLost()
 {
     s_ManagerEvents.push_back("Disconnected");
 }
+void OnManagerConnectedToMaster()
+{
+    s_ManagerEvents.push_back("ConnectedToMaster");
+}
+void OnManagerJoinRandomFailed()
+{
+    s_ManagerEvents.push_back("JoinRandomFailed");
+}
+void OnManagerPlayerLeft(ScriptRuntime::Ref<ScriptRuntime::Object> player)
+{
+    s_ManagerEvents.push_back("PlayerLeft " + static_cast<Game::Online::RoomPlayer*>(player.Get())->NickName->ToUtf8());
+}
+OnlinePlayerSync* s_ManagerPropertiesOf = nullptr;
+void OnManagerPlayerPropertiesChanged(OnlinePlayerSync* sync)
+{
+    s_ManagerEvents.push_back("PlayerPropertiesChanged");
+    s_ManagerPropertiesOf = sync;
+}
 
 class OnlineConnectionManagerTest : public ScriptLoopTest
 {
@@ -72,6 +90,10 @@ protected:
         manager.PlayerEntered.Add(&OnManagerPlayerEntered);
         manager.RoomPropertiesChanged.Add(&OnManagerRoomPropertiesChanged);
         manager.Disconnected().Add(&OnManagerConnectionLost);
+        manager.ConnectedToMaster.Add(&OnManagerConnectedToMaster);
+        manager.JoinRandomFailed.Add(&OnManagerJoinRandomFailed);
+        manager.PlayerLeft.Add(&OnManagerPlayerLeft);
+        manager.PlayerPropertiesChanged.Add(&OnManagerPlayerPropertiesChanged);
     }
 
     std::unique_ptr<TestOnlineRoom> m_Room;
@@ -162,6 +184,48 @@ TEST_F(OnlineConnectionManagerTest, APlayerEnteringAFullRoomOfAnotherMasterRaise
     room.net.Settle();
     ASSERT_TRUE(third.manager.get_InRoom());
     EXPECT_EQ((std::vector<std::string>{"PlayerEntered THIRDPLAYER1"}), s_ManagerEvents);
+}
+
+TEST_F(OnlineConnectionManagerTest, TheServicesNotificationsBecomeTheManagersEvents)
+{
+    TestOnlineRoom& room = Room();
+    OnlineConnectionManager& second = room.second.manager;
+    Listen(second);
+    second.Disconnect();
+    room.net.Settle();
+    second.ConnectWithUserId(room.second.userId, "");
+    room.net.Settle();
+    // A room that is not there raises nothing.
+    second.JoinRoom("nowhere");
+    room.net.Settle();
+    EXPECT_EQ((std::vector<std::string>{"Disconnected", "ConnectedToMaster"}), s_ManagerEvents);
+
+    room.OpenRoom();
+    s_ManagerEvents.clear();
+    // The first player's properties come with the sync of the first player's view.
+    Realtime::PropertyTable level;
+    level.Set(Game::Online::PlayerProperties::kLevel, int32_t(7));
+    room.first.client->SetLocalPlayerProperties(level);
+    room.net.Settle();
+    EXPECT_EQ((std::vector<std::string>{"PlayerPropertiesChanged"}), s_ManagerEvents);
+    EXPECT_EQ(second.GetOpponentState(), s_ManagerPropertiesOf);
+
+    // The master leaves: the other player is told, and is the master now.
+    s_ManagerEvents.clear();
+    room.first.manager.LeaveRoom();
+    room.net.Settle();
+    EXPECT_EQ((std::vector<std::string>{"PlayerLeft FIRSTPLAYER2"}), s_ManagerEvents);
+    EXPECT_TRUE(second.IsMasterClient());
+    const std::vector<std::string>& lines = OnlineConnectionManager::LogLines();
+    EXPECT_NE(lines.end(), std::find(lines.begin(), lines.end(), "This client is now the master client: true"));
+
+    // A random join that finds no room while not searching: the event, and no retry.
+    s_ManagerEvents.clear();
+    Listen(room.first.manager);
+    room.first.client->JoinRandomRoom({OnlineConnectionManager::kMatchLobby, Realtime::kSqlLobbyType}, 2, 0, "");
+    room.net.Settle();
+    EXPECT_EQ((std::vector<std::string>{"JoinRandomFailed"}), s_ManagerEvents);
+    EXPECT_EQ(OnlineConnectionManager::Routine::None, room.first.manager.RunningRoutine());
 }
 
 TEST_F(OnlineConnectionManagerTest, ASyncRegisteredTwiceIsKeptOnceAndMakesTheMatchOnce)
