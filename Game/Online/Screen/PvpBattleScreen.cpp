@@ -98,6 +98,8 @@ NUVRO_SCRIPT_CLASS(Game::Online::PvpBattleScreen, NuvroEngine::NovaBehaviour, "G
     c.Field("SlotBar", &PvpBattleScreen::SlotBar);
     c.Field("ExtraWidget", &PvpBattleScreen::ExtraWidget);
     c.Field("Stage", &PvpBattleScreen::Stage);
+    c.Field("CountdownLabel", &PvpBattleScreen::CountdownLabel);
+    c.Field("LastShownSeconds", &PvpBattleScreen::LastShownSeconds);
     c.Field("IsLeaving", &PvpBattleScreen::IsLeaving);
     c.Method("OnBackPressed", &PvpBattleScreen::OnBackPressed);
     c.Method("ConfirmTeam", &PvpBattleScreen::ConfirmTeam);
@@ -108,6 +110,8 @@ NUVRO_SCRIPT_CLASS(Game::Online::PvpBattleScreen, NuvroEngine::NovaBehaviour, "G
     c.Method("set_Setup", &PvpBattleScreen::SetSetup);
     c.Method("get_IsLeaving", &PvpBattleScreen::get_IsLeaving);
     c.Method("set_IsLeaving", &PvpBattleScreen::set_IsLeaving);
+    c.Method("ctor", &PvpBattleScreen::ctor);
     c.Method("Awake", &PvpBattleScreen::Awake);
+    c.Method("Update", &PvpBattleScreen::Update);
     c.Method("OnDestroy", &PvpBattleScreen::OnDestroy);
 }

@@ -10,7 +10,8 @@
 // battle lobby (a tower battle asks first); the lock-in takes the stage's figures in team
 // order into the battle team, offline hands the set-up to the battle at once, and online
 // publishes the team and the lock-in; when the countdown runs out first, free slots take
-// random allowed figures.
+// random allowed figures. Each frame the shared countdown's seconds left are shown; from
+// ten down every new value ticks.
 
 #include <cstdint>
 #include <functional>
@@ -19,6 +20,7 @@
 #include "Game/Battle/BattleSetup.h"
 #include "Game/Online/Screen/PvpTeamPicker.h"
 #include "Platform/ScriptRuntime/ScriptDelegate.h"
+#include "ScriptApi/RichText/RichTextBase.h"
 
 namespace Game::Online
 {
@@ -37,6 +39,8 @@ public:
     static constexpr const char* kSpecialBattlesScene = "SpecialBattles";
     static constexpr const char* kLeaveLog = "PvpBattleScreen: leaving";
     static constexpr const char* kTimerExpiredLog = "PvpBattleScreen: time is up, filling the team";
+    static constexpr const char* kTickSound = "Sfx_CountdownTick";
+    static constexpr int32_t kTickFromSeconds = 10;
 
     static ScriptRuntime::Ref<PvpBattleScreen> Instance();
     // The battle being prepared, or none.
@@ -44,8 +48,11 @@ public:
     static void SetSetup(ScriptRuntime::Ref<Game::Battle::BattleSetup> setup);
     static void ResetStatics();
 
+    void ctor() { LastShownSeconds = -1; }
     void Awake();
     void OnDestroy();
+    // The countdown display.
+    void Update();
 
     void OnBackPressed();
     // Locks the team in, once per screen.
@@ -69,6 +76,9 @@ public:
     ScriptRuntime::Ref<PvpSlotBar> SlotBar;
     ScriptRuntime::Ref<NuvroEngine::Component> ExtraWidget;
     ScriptRuntime::Ref<TeamStage> Stage;
+    ScriptRuntime::Ref<RichText::RichTextBase> CountdownLabel;
+    // The last countdown value shown; -1 before the first.
+    int32_t LastShownSeconds;
     bool IsLeaving;
     // What the tower's leave confirmation answers (true: leave); none declines.
     std::function<bool()> ConfirmTowerLeave;
