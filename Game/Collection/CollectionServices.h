@@ -4,6 +4,7 @@
 // the host profile is 0.
 
 #include <cstdint>
+#include <string>
 
 namespace Game::Collection
 {
@@ -14,6 +15,14 @@ public:
 
     // The current district's host profile id (13 for the saved special host).
     virtual int32_t HostProfileId() const { return 0; }
+    // A clip name drawn from the sound set's first list, or its second; empty for an empty
+    // list or an unknown set.
+    virtual std::string PickGreetingClip(int32_t soundSetId, bool secondList) const
+    {
+        (void)soundSetId;
+        (void)secondList;
+        return std::string();
+    }
 
     static CollectionServices& Current();
     // Installs the services (null removes them); the caller keeps ownership.

@@ -3,6 +3,9 @@
 // was asked. Installed while it lives.
 
 #include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "Game/Collection/CollectionServices.h"
 
@@ -22,7 +25,16 @@ public:
         return hostProfile;
     }
 
+    std::string PickGreetingClip(int32_t soundSetId, bool secondList) const override
+    {
+        greetingRequests.push_back({soundSetId, secondList});
+        return secondList ? secondGreeting : firstGreeting;
+    }
+
     int32_t hostProfile = 0;
+    std::string firstGreeting = "greeting_first";
+    std::string secondGreeting = "greeting_second";
+    mutable std::vector<std::pair<int32_t, bool>> greetingRequests;
     mutable int hostProfileQueries = 0;
 };
 } // namespace Game::Collection

@@ -230,6 +230,10 @@ NUVRO_SCRIPT_CLASS(Game::Figures::FigureDefinition, NuvroEngine::ScriptableObjec
     c.Field("InnerShape", &FigureDefinition::InnerShape);
     c.Field("OuterShape", &FigureDefinition::OuterShape);
     c.Field("TeamEligible", &FigureDefinition::TeamEligible);
+    c.Field("FigureClass", &FigureDefinition::FigureClass);
+    c.Method("get_Class", &FigureDefinition::get_Class);
+    c.Method("get_SortOrder", &FigureDefinition::get_SortOrder);
+    c.Method("get_ModelPath", &FigureDefinition::get_ModelPath);
     c.Method("get_CountsForCollection", &FigureDefinition::get_CountsForCollection);
     c.Method("get_Excluded", &FigureDefinition::get_Excluded);
     c.Method("get_Unlockables", &FigureDefinition::get_Unlockables);

@@ -45,6 +45,11 @@ public:
     // Whether the figure may join a battle team (the third availability flag).
     bool get_TeamEligible() const { return TeamEligible; }
     int32_t SpriteId() const { return IconSpriteId; }
+    // The figure's class (0-5), its place in collection lists and its display model's
+    // resource path.
+    int32_t get_Class() const { return FigureClass; }
+    int32_t get_SortOrder() const { return CollectionNumber; }
+    ScriptRuntime::Ref<System::String> get_ModelPath() const { return DisplayPrefabName; }
 
     // Stat look-ups by stat type; a type outside 0, 1, 2 and 4 answers the critical entry.
     int32_t GetBaseStat(int32_t type) const;
@@ -150,6 +155,7 @@ public:
     int32_t InnerShape;
     int32_t OuterShape;
     bool TeamEligible;
+    int32_t FigureClass;
 
     bool get_CountsForCollection() const { return IsEnabled; }
     bool get_Excluded() const { return IsExclusive; }

@@ -981,6 +981,17 @@ void FigureInstance::SetIsSeen(bool value)
     NotifyChanged();
 }
 
+int32_t FigureInstance::ReleaseValue() const
+{
+    if (Definition == nullptr || Definition->LevelValuesA == nullptr)
+        return 0;
+    const Ref<FigureDefinition::IntArray>& values = Definition->LevelValuesA;
+    int32_t value = 0;
+    for (int32_t at = std::min(Level - 1, values->Length() - 1); at >= 0 && value == 0; --at)
+        value = (*values)[at];
+    return value;
+}
+
 bool FigureInstance::IsMaxLevel() const
 {
     const int32_t count = Progression != nullptr ? Progression->Count() : 0;
@@ -1136,6 +1147,9 @@ NUVRO_SCRIPT_CLASS(Game::Figures::FigureInstance, ScriptRuntime::Object, "Game.F
     c.Field("Level", &FigureInstance::Level);
     c.Field("Xp", &FigureInstance::Xp);
     c.Field("PaintId", &FigureInstance::PaintId);
+    c.Field("StarCount", &FigureInstance::StarCount);
+    c.Field("FeatureAUnlocked", &FigureInstance::FeatureAUnlocked);
+    c.Field("FeatureCUnlocked", &FigureInstance::FeatureCUnlocked);
     c.Field("Definition", &FigureInstance::Definition);
     c.Field("Progression", &FigureInstance::Progression);
     c.Field("Stats", &FigureInstance::Stats);

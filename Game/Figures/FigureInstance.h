@@ -310,6 +310,15 @@ public:
     int32_t get_EquippedItem() const { return HeldItem.Get() != nullptr ? HeldItem->Id : 0; }
     // The items the figure itself owns (granted to it), by id.
     const ScriptRuntime::Ref<IntList>& get_OwnItemIds() const { return OwnedPaintIds; }
+    // The skin options the figure may wear besides its default look.
+    const ScriptRuntime::Ref<IntList>& get_UnlockedSkins() const { return OwnedPaintIds; }
+    // The star count (1-3) and the two features the detail page opens.
+    int32_t get_Bonus() const { return StarCount; }
+    bool get_FeatureAUnlocked() const { return FeatureAUnlocked; }
+    bool get_FeatureCUnlocked() const { return FeatureCUnlocked; }
+    // What releasing the figure pays: its definition's value of its level (the last one
+    // past the table's end), or the nearest lower level's value that is not 0.
+    int32_t ReleaseValue() const;
     void SetPaintId(int32_t paintId) { SetValueB(paintId); }
     const ScriptRuntime::Ref<HeldItemEffects>& GetHeldItemEffects() const { return HeldItemApplier; }
 
@@ -475,6 +484,9 @@ public:
     ScriptRuntime::Ref<IntList> AbilityIds;
     ScriptRuntime::Ref<IntList> UnlockedUpgradeIds;
     ScriptRuntime::Ref<IntList> OwnedPaintIds;
+    int32_t StarCount;
+    bool FeatureAUnlocked;
+    bool FeatureCUnlocked;
     ScriptRuntime::Ref<IntList> AppliedUpgradeIds;
     ScriptRuntime::Ref<IntArray> StatUpgradeCounts;
     // One more than the upgrades unlocked.

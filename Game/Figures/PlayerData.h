@@ -205,6 +205,14 @@ public:
     bool IsSerialInTeam(int32_t serial) const;
     bool IsSerialInBattleTeam(int32_t serial) const;
     bool IsTeamFull() const { return Team->Count() > kTeamLimit - 1; }
+    // Skins: the one a figure wears (0, the default look, for none or an unknown serial),
+    // its choice (-1 or 0 the default look), the unlocking of one for a figure, and the
+    // inventory's skin items (of the skin's id), one of which an unlock uses up.
+    int32_t GetSelectedSkin(int32_t serial) const;
+    void SelectSkin(const ScriptRuntime::Ref<FigureInstance>& figure, int32_t skinId);
+    void UnlockSkin(const ScriptRuntime::Ref<FigureInstance>& figure, int32_t skinId);
+    bool HasSkinItem(int32_t skinId) const { return CountItems(skinId) > 0; }
+    void ConsumeSkinItem(int32_t skinId);
     bool IsTeamUndefeated() const;
     void HealTeam();
     int32_t GetTeamMaxLevel() const;

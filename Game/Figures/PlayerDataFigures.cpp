@@ -67,6 +67,38 @@ void PlayerData::RemoveFigure(const Ref<FigureInstance>& figure)
     m_CollectionChanged.Invoke();
 }
 
+int32_t PlayerData::GetSelectedSkin(int32_t serial) const
+{
+    const Ref<FigureInstance> figure = FindFigureBySerial(serial);
+    return figure != nullptr && figure->ValueB() > 0 ? figure->ValueB() : 0;
+}
+
+void PlayerData::SelectSkin(const Ref<FigureInstance>& figure, int32_t skinId)
+{
+    if (figure != nullptr)
+        figure->SetValueB(skinId > 0 ? skinId : 0);
+}
+
+void PlayerData::UnlockSkin(const Ref<FigureInstance>& figure, int32_t skinId)
+{
+    if (figure == nullptr)
+        return;
+    if (figure->OwnedPaintIds == nullptr)
+        figure->OwnedPaintIds = ScriptRuntime::New<FigureInstance::IntList>();
+    if (!figure->OwnedPaintIds->Contains(skinId))
+        figure->OwnedPaintIds->Add(skinId);
+}
+
+void PlayerData::ConsumeSkinItem(int32_t skinId)
+{
+    for (int32_t i = 0; Inventory.Get() != nullptr && i < Inventory->Count(); ++i)
+        if (const Ref<ItemStack>& stack = (*Inventory)[i]; stack.Get() != nullptr && stack->Item.Get() != nullptr && stack->Item->Id == skinId && stack->Count > 0)
+        {
+            RemoveItem(stack->Item, 1);
+            return;
+        }
+}
+
 void PlayerData::ReleaseFigure(const Ref<FigureInstance>& figure)
 {
     RemoveFromTeam(figure);

@@ -1,6 +1,7 @@
 #include "Game/Figures/Hub/DragSlotController.h"
 
 #include <string>
+#include <unordered_map>
 
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/CoreModule/Debug.h"
@@ -55,19 +56,22 @@ void DragSlotController::SetItems(Ref<FigureList> items, bool grouped, bool anim
 std::vector<DragSlotController::Card> DragSlotController::Cards() const
 {
     std::vector<Card> cards;
+    // The card of each definition met so far.
+    std::unordered_map<const Game::Figures::FigureDefinition*, size_t> cardOf;
     for (int32_t i = 0; Items.Get() != nullptr && i < Items->Count(); ++i)
     {
         const FigureRef& figure = (*Items)[i];
         const Game::Figures::FigureDefinition* definition = figure != nullptr ? figure->Definition.Get() : nullptr;
-        bool joined = false;
-        for (size_t c = 0; Grouped && definition != nullptr && !joined && c < cards.size(); ++c)
-            if (cards[c].figure != nullptr && cards[c].figure->Definition.Get() == definition)
+        if (Grouped && definition != nullptr)
+        {
+            const auto [at, added] = cardOf.try_emplace(definition, cards.size());
+            if (!added)
             {
-                ++cards[c].copies;
-                joined = true;
+                ++cards[at->second].copies;
+                continue;
             }
-        if (!joined)
-            cards.push_back(Card{figure, 1});
+        }
+        cards.push_back(Card{figure, 1});
     }
     return cards;
 }

@@ -51,6 +51,21 @@ void ItemShelf::SetLocked(bool locked)
         Shelf->Sprite().SetColor(locked ? kHubGrey : kHubWhite);
     SetItemsEnabledTinted(Items, !locked);
 }
+void LockableButton::SetUnlocked(bool unlocked)
+{
+    if (unlocked == Unlocked)
+        return;
+    Unlocked = unlocked;
+    const Sprite2D::Color tint = unlocked ? kHubWhite : kHubGrey;
+    if (Button != nullptr)
+    {
+        Button->Item().SetEnabled(unlocked);
+        if (Ref<Sprite2DToolkit::SpriteComponent> sprite = Button->GetComponent<Sprite2DToolkit::SpriteComponent>(); sprite != nullptr)
+            sprite->Sprite().SetColor(tint);
+    }
+    if (Label != nullptr)
+        Label->set_color(NuvroEngine::Color{tint.r, tint.g, tint.b, tint.a});
+}
 } // namespace Game::Collection
 
 NUVRO_SCRIPT_CLASS(Game::Collection::CardWidget, NuvroEngine::NovaBehaviour, "Game.Collection.dll", "Game.Collection", "CardWidget")
@@ -83,4 +98,21 @@ NUVRO_SCRIPT_CLASS(Game::Collection::TouchRotateCamera, NuvroEngine::NovaBehavio
 {
     c.Field("ViewCamera", &Game::Collection::TouchRotateCamera::ViewCamera);
     c.Method("get_Camera", &Game::Collection::TouchRotateCamera::get_Camera);
+}
+
+NUVRO_SCRIPT_CLASS(Game::Collection::TouchRotator, NuvroEngine::NovaBehaviour, "Game.Collection.dll", "Game.Collection", "TouchRotator")
+{
+    using Game::Collection::TouchRotator;
+    c.Field("HorizontalSpeed", &TouchRotator::HorizontalSpeed);
+    c.Field("VerticalSpeed", &TouchRotator::VerticalSpeed);
+    c.Field("Setting", &TouchRotator::Setting);
+}
+NUVRO_SCRIPT_CLASS(Game::Collection::LockableButton, NuvroEngine::NovaBehaviour, "Game.Collection.dll", "Game.Collection", "LockableButton")
+{
+    using Game::Collection::LockableButton;
+    c.Field("Label", &LockableButton::Label);
+    c.Field("Button", &LockableButton::Button);
+    c.Field("Unlocked", &LockableButton::Unlocked);
+    c.Method("SetUnlocked", &LockableButton::SetUnlocked);
+    c.Method("get_Unlocked", &LockableButton::get_Unlocked);
 }

@@ -9,6 +9,7 @@
 #include "Platform/Sprite2D/Sprite.h"
 #include "ScriptApi/CoreModule/Camera.h"
 #include "ScriptApi/CoreModule/NovaBehaviour.h"
+#include "ScriptApi/RichText/RichTextBase.h"
 
 namespace Game::Collection
 {
@@ -64,5 +65,34 @@ public:
     ScriptRuntime::Ref<NuvroEngine::Camera> get_Camera() const { return ViewCamera; }
 
     ScriptRuntime::Ref<NuvroEngine::Camera> ViewCamera;
+};
+
+// Turns its transform by drags at its two speeds; its setting is its own.
+class TouchRotator : public NuvroEngine::NovaBehaviour
+{
+public:
+    void ctor()
+    {
+        HorizontalSpeed = 200.0f;
+        VerticalSpeed = 200.0f;
+    }
+
+    float HorizontalSpeed;
+    float VerticalSpeed;
+    bool Setting;
+};
+
+// A button with an unlocked and a locked look: locked, it takes no taps and its sprite and
+// label are grey.
+class LockableButton : public NuvroEngine::NovaBehaviour
+{
+public:
+    // Changes only a different state.
+    void SetUnlocked(bool unlocked);
+    bool get_Unlocked() const { return Unlocked; }
+
+    ScriptRuntime::Ref<RichText::RichTextBase> Label;
+    ScriptRuntime::Ref<Sprite2DToolkit::UIItemComponent> Button;
+    bool Unlocked;
 };
 } // namespace Game::Collection

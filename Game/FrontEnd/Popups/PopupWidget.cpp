@@ -1,5 +1,6 @@
 #include "Game/FrontEnd/Popups/PopupWidget.h"
 
+
 #include "Game/Core/Helpers/AnimatorHelper.h"
 #include "Game/Core/Helpers/GameUtils.h"
 #include "Game/Toolkits/Sprite2D/ToolkitComponents.h"
@@ -223,6 +224,9 @@ NUVRO_SCRIPT_CLASS(Game::FrontEnd::PopupWidget, NuvroEngine::NovaBehaviour, "Gam
     c.Field("anyButtonCloses", &PopupWidget::anyButtonCloses);
     c.Field("numberText", &PopupWidget::numberText);
     c.Field("result", &PopupWidget::result);
+    c.Field("amount", &PopupWidget::amount, ScriptRuntime::kFieldPrivate | ScriptRuntime::kFieldNotSerialized);
+    c.Method("get_Amount", &PopupWidget::get_Amount);
+    c.Method("SetupRelease", &PopupWidget::SetupRelease);
     c.Traverse(&TraversePopupWidget);
     c.Method("OnEnable", &PopupWidget::OnEnable).Virtual();
     c.Method("OnDisable", &PopupWidget::OnDisable).Virtual();

@@ -57,6 +57,10 @@ public:
     void RaiseCancelled() { m_Cancelled.Invoke(); }
     size_t ListenerCount() const { return m_Confirmed.Count() + m_Cancelled.Count(); }
     bool Result() const { return result; }
+    int32_t get_Result() const { return result ? 1 : 0; }
+    int32_t get_Amount() const { return amount; }
+    // Keeps a figure's release value (FigureInstance::ReleaseValue) as the amount.
+    void SetupRelease(int32_t releaseValue) { amount = releaseValue; }
 
     virtual void OnEnable();
     virtual void OnDisable();
@@ -88,6 +92,7 @@ public:
     ScriptRuntime::Event<> m_Cancelled;
     bool result;
     bool closing;
+    int32_t amount;
 
 protected:
     // Whether the confirm button's click reaches Confirm (a subclass may take it off).
