@@ -2,7 +2,8 @@
 // tap that cuts the opening scroll short, the return from a won battle (the column set at
 // once to the floor fought, then the marker and the column moving up together, each at its
 // own pace), a win on the top floor that leaves the marker and finishes the tower, and a
-// loss that leaves the tower a second after the marker's result.
+// loss that leaves the tower a second after the marker's result, and the music that waits
+// for the run's jingle.
 
 #include "Game/Tower/Screen/TowerScreen.h"
 
@@ -132,4 +133,16 @@ TEST_F(TowerClimbTest, ALossLeavesTheTowerASecondAfterTheMarkersResultAndHealsTh
     EXPECT_EQ(heals + 1, m_GameLink.m_HealCount);
     EXPECT_TRUE(PlaysOn(Widget(2)->FloorAnimator).empty()) << "the floor shows no result";
 }
+TEST_F(TowerClimbTest, TheMusicStartsOnceTheRunJingleHasEnded)
+{
+    m_Link.m_PlayingSounds.insert(Screen::kRunJingle);
+    Open(FourFloors());
+    ASSERT_TRUE(FramesUntil([this] { return SoundsNamed(Screen::kRunJingle) == 1; }));
+    Frames(10);
+    EXPECT_EQ(0, m_Link.m_MusicStarts);
+    m_Link.m_PlayingSounds.clear();
+    Frame();
+    EXPECT_EQ(1, m_Link.m_MusicStarts);
+}
+
 } // namespace
