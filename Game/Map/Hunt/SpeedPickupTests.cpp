@@ -2,7 +2,7 @@
 // closed loop in both directions, back and forth on a closed or open path), pickups that
 // never move (patrols unset, no hunt in the scene, a start waypoint missing from the
 // list), and the collect: the pickup stops where it is and goes back to the pool when its
-// collect state has played through.
+// collect state has played through; a collected pickup's effect on the avatar's speed.
 
 #include "Game/Map/Hunt/SpeedPickup.h"
 
@@ -13,7 +13,10 @@
 
 #include "Game/Core/Services/ObjectPool.h"
 #include "Game/Map/MapTestSupport.h"
+#include "Game/Map/Navigation/TestMapGraph.h"
 #include "Game/Map/TicketHuntController.h"
+#include "Game/Map/TicketHuntSettings.h"
+#include "Runtime/Nova/ScriptableObjectCreation.h"
 #include "Game/Toolkits/Tween/TweenHost.h"
 #include "Runtime/Logging/LogCapture.h"
 
@@ -244,5 +247,69 @@ TEST_F(SpeedPickupTest, ASlowDownPlaysItsOwnCollectStateAndAReleasedPickupStopsI
 
     pickup->Trigger();
     EXPECT_EQ(SpeedPickup::kSlowDownCollectState, PlaysOf(pickup->animator).back().stateName);
+}
+// The avatar of a district graph with the hunt's speeds; the pickups stand on the map.
+class SpeedPickupEffectTest : public Game::Map::MapGraphTest
+{
+protected:
+    void SetUp() override
+    {
+        MapGraphTest::SetUp();
+        RegisterScriptableObjectInternalCalls();
+        m_Context = Make("Scene Context")->AddComponent<Game::Map::TestGameContext>();
+        Game::Map::GameContext::SetInstance(m_Context);
+        m_Hub = MakeHub();
+        MakeDistrict();
+        MakeAvatar(0, 0);
+        m_Context->PathFinder = m_Avatar;
+        m_Tuning = std::make_unique<Game::Map::TestMapTuning>();
+        m_Settings = NuvroEngine::ScriptableObject::CreateInstance<Game::Map::TicketHuntSettings>();
+        m_Settings->normalSpeed = 2.0f;
+        m_Settings->boostSpeed = 4.0f;
+        m_Settings->slowSpeed = 1.0f;
+        m_Settings->boostDuration = 2.0f;
+        m_Settings->slowDuration = 2.0f;
+        m_Tuning->huntSettings = m_Settings;
+    }
+    void TearDown() override
+    {
+        m_Context = nullptr;
+        m_Hub = nullptr;
+        m_Tuning.reset();
+        NuvroEngine::Object::DestroyImmediate(m_Settings.Get());
+        m_Settings = nullptr;
+        MapGraphTest::TearDown();
+    }
+    Ref<SpeedPickup> MakeStandingPickup(int32_t kind)
+    {
+        Ref<NuvroEngine::GameObject> object = Make("SpeedPickup");
+        object->SetActive(false);
+        Ref<SpeedPickup> pickup = object->AddComponent<SpeedPickup>();
+        pickup->kind = kind;
+        pickup->animator = AnimatorIn(SpeedPickup::kIdleState);
+        object->SetActive(true);
+        return pickup;
+    }
+
+    std::unique_ptr<Game::Map::TestMapTuning> m_Tuning;
+    Ref<Game::Map::TicketHuntSettings> m_Settings;
+    Ref<Game::Map::TestGameContext> m_Context;
+    Ref<Game::Map::TestGameEvents> m_Hub;
+};
+
+TEST_F(SpeedPickupEffectTest, ACollectedPickupGivesTheAvatarItsSpeedEffect)
+{
+    const struct
+    {
+        int32_t kind;
+        float speed;
+    } cases[] = {{SpeedPickup::kBoost, 4.0f}, {SpeedPickup::kSlowDown, 1.0f}, {5, 2.0f}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.kind);
+        m_Avatar->SetMoveSpeed(2.0f);
+        MakeStandingPickup(c.kind)->Trigger();
+        EXPECT_EQ(m_Avatar->MoveSpeed, c.speed);
+    }
 }
 } // namespace
