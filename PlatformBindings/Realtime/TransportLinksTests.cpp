@@ -16,27 +16,36 @@ namespace Realtime
 {
 namespace
 {
+// The transport's clock of every host the tests make: each pass of the turns moves it on,
+// so connect attempts, resends and lingering connections run out in passes, not in waits.
+uint32_t s_TransportNow = 1000;
+uint32_t TestTransportClock()
+{
+    return s_TransportNow;
+}
+constexpr uint32_t kMillisecondsPerPass = 5;
+
 // A listening endpoint and a client endpoint on loopback, turned together. Waits are
-// bounded in turns, each waiting at most a few milliseconds for a datagram.
+// bounded in passes; a datagram sent on loopback is there for the next read.
 class TransportLinksTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         std::string error;
-        server = TransportEndpoint::Listen("127.0.0.1", 0, 4, error);
+        server = TransportEndpoint::Listen("127.0.0.1", 0, 4, error, &TestTransportClock);
         ASSERT_NE(server, nullptr) << error;
-        client = TransportEndpoint::ForClient("127.0.0.1", error);
+        client = TransportEndpoint::ForClient("127.0.0.1", error, &TestTransportClock);
         ASSERT_NE(client, nullptr) << error;
     }
 
     void TurnBoth()
     {
+        s_TransportNow += kMillisecondsPerPass;
         client->Turn();
         server->Turn();
         for (std::shared_ptr<Link>& link : server->TakeAccepted())
             accepted.push_back(std::move(link));
-        server->Wait(1);
     }
     // Turns until the condition holds; false when the budget ran out first.
     bool TurnUntil(const std::function<bool()>& done, int budget = 2000)
@@ -188,7 +197,7 @@ public:
         Table().NotifySend(id, error);
     }
 
-    NNET::NetLibraryManager library{NNET::HandTurnedConfig()};
+    NNET::NetLibraryManager library{NNET::HandTurnedConfig(), &TestTransportClock};
     int host = -1;
     uint8_t channel = 0;
     uint16_t id = 0;
