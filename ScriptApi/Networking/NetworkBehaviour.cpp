@@ -231,7 +231,8 @@ void NetworkBehaviour::ClearAllDirtyBits()
 
 int32_t NetworkBehaviour::GetDirtyChannel()
 {
-    if (NuvroEngine::Time::time() - m_LastSendTime > GetNetworkSendInterval() && m_SyncVarDirtyBits != 0)
+    // Clean state first: most behaviours are clean, and the time is an engine call.
+    if (m_SyncVarDirtyBits != 0 && NuvroEngine::Time::time() - m_LastSendTime > GetNetworkSendInterval())
         return GetNetworkChannel();
     return kNoChannel;
 }

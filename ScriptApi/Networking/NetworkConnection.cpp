@@ -375,14 +375,15 @@ void NetworkConnection::RemovePlayerController(int16_t playerControllerId)
 
 void NetworkConnection::AddToVisList(Ref<NetworkIdentity> identity)
 {
-    if (!m_VisibleObjects->Contains(identity))
+    if (m_VisibleSet.insert(identity.Get()).second)
         m_VisibleObjects->Add(identity);
     NetworkServer::ShowTo(std::move(identity), Ref<NetworkConnection>(this));
 }
 
 void NetworkConnection::RemoveFromVisList(Ref<NetworkIdentity> identity, bool isDestroyed)
 {
-    m_VisibleObjects->Remove(identity);
+    if (m_VisibleSet.erase(identity.Get()) != 0)
+        m_VisibleObjects->Remove(identity);
     if (!isDestroyed)
         NetworkServer::HideFrom(std::move(identity), Ref<NetworkConnection>(this));
 }
@@ -394,6 +395,7 @@ void NetworkConnection::RemoveObservers()
         if (identity.Get() != nullptr)
             identity->RemoveObserverInternal(Ref<NetworkConnection>(this));
     m_VisibleObjects->Clear();
+    m_VisibleSet.clear();
 }
 
 void NetworkConnection::AddOwnedObject(Ref<NetworkIdentity> identity)

@@ -4,6 +4,7 @@
 // received transport data cut into frames that go to the handler of their type.
 
 #include <cstdint>
+#include <unordered_set>
 
 #include "Platform/ScriptRuntime/ScriptCollections.h"
 #include "ScriptApi/CoreModule/GameObject.h"
@@ -108,6 +109,8 @@ public:
     Ref<PlayerControllerList> m_PlayerControllers;
     Ref<NetworkMessage> m_DispatchMessage;
     Ref<IdentityList> m_VisibleObjects;
+    // The same objects, for a constant-time membership test.
+    std::unordered_set<const NetworkIdentity*> m_VisibleSet;
     Ref<NetworkWriter> m_Writer;
     Ref<NetworkHandlerTable::HandlerDictionary> m_HandlerDictionary;
     Ref<NetworkHandlerTable> m_HandlerTable;

@@ -215,9 +215,12 @@ void NetworkIdentity::UpdateState()
         s_UpdateWriter->StartMessage(NetworkMessageType::UpdateVars);
         s_UpdateWriter->WriteObjectId(m_NetId);
         bool wroteData = false;
-        Ref<BehaviourArray> behaviours = GetBehavioursForChannel(channel, false);
-        for (const Ref<NetworkBehaviour>& behaviour : *behaviours.Get())
+        // The behaviours of this channel, as GetBehavioursForChannel gives them, without
+        // an array per message.
+        for (const Ref<NetworkBehaviour>& behaviour : *m_NetworkBehaviours.Get())
         {
+            if (behaviour->GetNetworkChannel() != channel)
+                continue;
             const uint32_t start = s_UpdateWriter->FullPosition();
             if (behaviour->OnSerialize(s_UpdateWriter, false))
             {
@@ -226,13 +229,13 @@ void NetworkIdentity::UpdateState()
             }
             const uint32_t written = s_UpdateWriter->FullPosition() - start;
             if (written > NetworkServer::maxPacketSize() && LogFilter::isWarningEnabled())
-                NetworkLog::Warning("state update of " + std::to_string(written) + " bytes exceeds the packet size, netId " + std::to_string(m_NetId.m_Value) + " behaviour " +
-                                    ScriptRuntime::GetObjectClass(behaviour.Get())->FullName());
+                NetworkLog::Warning("state update of " + std::to_string(written) + " bytes exceeds the packet size, netId " + std::to_string(m_NetId.m_Value) +
+                                    " behaviour " + ScriptRuntime::GetObjectClass(behaviour.Get())->FullName());
         }
         if (!wroteData)
             continue;
         s_UpdateWriter->FinishMessage();
-        NetworkServer::SendWriterToReadyObservers(gameObject(), s_UpdateWriter, channel);
+        NetworkServer::SendWriterToReadyObserversOf(this, s_UpdateWriter, channel);
     }
 }
 

@@ -228,10 +228,13 @@ void NetworkServer::set_useWebSockets(bool value)
 
 int32_t NetworkServer::channelCount()
 {
-    Ref<HostTopology> topology = hostTopology();
-    if (topology.Get() == nullptr || topology->DefaultConfig().Get() == nullptr)
+    // Read through plain pointers: every state pass of every object asks.
+    if (s_Instance.Get() == nullptr)
+        instance();
+    HostTopology* topology = s_Instance->m_Host->m_HostTopology.Get();
+    if (topology == nullptr || topology->m_DefConfig.Get() == nullptr)
         return 0;
-    return topology->DefaultConfig()->ChannelCount();
+    return topology->m_DefConfig->ChannelCount();
 }
 
 bool NetworkServer::Configure(Ref<ConnectionConfig> config, int32_t maxConnections)
@@ -444,27 +447,43 @@ void NetworkServer::SendBytesToReadyObservers(Ref<NuvroEngine::GameObject> conte
         return;
     }
     Ref<NetworkIdentity> identity = IdentityOf(contextObj);
+    SendBytesToObserversOf(identity.Get(), contextObj.Get(), bytes, numBytes, channelId);
+}
+
+void NetworkServer::SendWriterToReadyObserversOf(NetworkIdentity* identity, Ref<NetworkWriter> writer, int32_t channelId)
+{
+    if (writer->FullPosition() > static_cast<uint32_t>(kMaxWriterBytes))
+        ScriptRuntime::Raise(ScriptRuntime::CreateException(ScriptRuntime::ClassOf<NuvroEngine::NuvroException>(), "the writer holds more bytes than one message may carry").Get());
+    const ByteSegment segment = writer->AsArraySegment();
+    SendBytesToObserversOf(identity, identity, segment.m_Array, segment.m_Count, channelId);
+}
+
+void NetworkServer::SendBytesToObserversOf(NetworkIdentity* identity, NuvroEngine::Object* contextObj, const Ref<ByteArray>& bytes, int32_t numBytes,
+                                           int32_t channelId)
+{
     if (identity == nullptr || identity->observers().Get() == nullptr)
     {
         if (LogFilter::isWarningEnabled())
-            NetworkLog::Warning("server: cannot send for " + ObjectNameText(contextObj.Get()) + ", it is not spawned");
+            NetworkLog::Warning("server: cannot send for " + ObjectNameText(contextObj) + ", it is not spawned");
         return;
     }
     bool success = true;
-    const std::vector<Ref<NetworkConnection>> observers(identity->observers()->begin(), identity->observers()->end());
-    for (const Ref<NetworkConnection>& conn : observers)
+    // By index: a send changes no observer list.
+    ConnectionList* observers = identity->observers().Get();
+    for (int32_t i = 0; i < observers->Count(); ++i)
     {
-        if (conn.Get() == nullptr)
+        NetworkConnection* conn = (*observers)[i].Get();
+        if (conn == nullptr)
         {
             if (LogFilter::isWarningEnabled())
-                NetworkLog::Warning("server: cannot send for " + ObjectNameText(contextObj.Get()) + ", it is not spawned");
+                NetworkLog::Warning("server: cannot send for " + ObjectNameText(contextObj) + ", it is not spawned");
             return;
         }
         if (conn->isReady())
             success &= conn->SendBytes(bytes, numBytes, channelId);
     }
     if (!success && LogFilter::isWarningEnabled())
-        NetworkLog::Warning("server: a send to the observers failed for " + ObjectNameText(contextObj.Get()));
+        NetworkLog::Warning("server: a send to the observers failed for " + ObjectNameText(contextObj));
 }
 
 void NetworkServer::ResetForTests()

@@ -91,6 +91,8 @@ public:
     // A writer of more than 32767 bytes raises.
     static void SendWriterToReadyObservers(Ref<NuvroEngine::GameObject> contextObj, Ref<NetworkWriter> writer, int32_t channelId);
     static void SendBytesToReadyObservers(Ref<NuvroEngine::GameObject> contextObj, Ref<ByteArray> bytes, int32_t numBytes, int32_t channelId);
+    // The same for an identity in hand, as its own state pass sends.
+    static void SendWriterToReadyObserversOf(NetworkIdentity* identity, Ref<NetworkWriter> writer, int32_t channelId);
     static bool SendScriptChannels(Ref<NetworkConnection> conn);
 
     // Players, readiness, spawning.
@@ -157,6 +159,8 @@ public:
 private:
     static bool OpenHost(Ref<System::String> ipAddress, int32_t port);
     static void RegisterBuiltInHandlers();
+    static void SendBytesToObserversOf(NetworkIdentity* identity, NuvroEngine::Object* contextObj, const Ref<ByteArray>& bytes, int32_t numBytes,
+                                       int32_t channelId);
     void DispatchError(Ref<NetworkConnection> conn, uint8_t error);
     void UpdateObjects();
     static void FinishPlayer(Ref<NetworkConnection> conn, Ref<NetworkIdentity> identity, Ref<NuvroEngine::GameObject> player,
