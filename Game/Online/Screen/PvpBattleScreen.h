@@ -19,6 +19,7 @@
 
 #include "Game/Battle/BattleSetup.h"
 #include "Game/Online/Screen/PvpTeamPicker.h"
+#include "Platform/ScriptRuntime/ScriptCoroutine.h"
 #include "Platform/ScriptRuntime/ScriptDelegate.h"
 #include "ScriptApi/RichText/RichTextBase.h"
 
@@ -39,6 +40,7 @@ public:
     static constexpr const char* kSpecialBattlesScene = "SpecialBattles";
     static constexpr const char* kLeaveLog = "PvpBattleScreen: leaving";
     static constexpr const char* kTimerExpiredLog = "PvpBattleScreen: time is up, filling the team";
+    static constexpr const char* kOpponentTeamLog = "PvpBattleScreen: the opponent's team is here";
     static constexpr const char* kTickSound = "Sfx_CountdownTick";
     static constexpr int32_t kTickFromSeconds = 10;
 
@@ -58,6 +60,9 @@ public:
     // Locks the team in, once per screen.
     void ConfirmTeam();
     void OnTimerExpired();
+    // Run by the scene loader in the battle scene of an online battle: once both players
+    // are ready there, the room's master stamps the battle's start on the room.
+    static ScriptRuntime::IEnumerator WaitUntilBothReady();
     // Returns the slot's model to the pool and empties the slot.
     void ReleaseSlotModel(ScriptRuntime::Ref<TeamSlot> slot);
 
@@ -87,8 +92,12 @@ private:
     // The screen's stage, else its picker's.
     const ScriptRuntime::Ref<TeamStage>& StageOrPickers() const;
     void PublishTeam(const std::vector<ScriptRuntime::Ref<Game::Figures::FigureInstance>>& team, const Game::Battle::BattleSetup& setup);
-    void HandOver();
+    void HandOver(bool online);
+    // Online, after the lock-in: hands over once the controller is in battle and the
+    // opponent's team has arrived.
+    void HandOverOnceOpponentReady();
 
     bool m_TeamConfirmed = false;
+    bool m_WaitingForOpponent = false;
 };
 } // namespace Game::Online

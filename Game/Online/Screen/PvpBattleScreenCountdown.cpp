@@ -1,5 +1,6 @@
-// The preparation screen's per-frame countdown display: the shared countdown's seconds
-// left, rounded, as the label's text; from ten down each new value ticks once.
+// The preparation screen's frame: the online hand-over's wait, and the countdown display
+// (the shared countdown's seconds left, rounded, as the label's text; from ten down each
+// new value ticks once).
 
 #include <string>
 
@@ -12,6 +13,7 @@ namespace Game::Online
 {
 void PvpBattleScreen::Update()
 {
+    HandOverOnceOpponentReady();
     RoomCountdown* countdown = RoomCountdown::get_Instance();
     if (countdown == nullptr || !countdown->get_IsRunning())
         return;

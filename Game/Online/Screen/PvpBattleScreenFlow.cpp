@@ -1,6 +1,8 @@
 // The preparation screen's ways out: the leave per battle kind, the lock-in of the team
 // (by the fight button or, online, by the countdown's random fill) and the hand-over of
-// the set-up to the battle.
+// the set-up to the battle: at once offline; online once the controller is in battle and
+// the opponent's team has arrived, with the start stamped on the room when both players
+// are ready in the battle scene.
 
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "Game/Online/OnlineProperties.h"
 #include "Game/Online/OnlinePlayerSync.h"
 #include "Game/Online/OnlineSession.h"
+#include "Game/Online/RoomCountdown.h"
 #include "Game/Online/Screen/PvpBattleScreen.h"
 #include "Game/Tower/TowerRun.h"
 #include "Platform/Realtime/RealtimeClient.h"
@@ -119,7 +122,7 @@ void PvpBattleScreen::ConfirmTeam()
         Game::Tower::TowerRun::UsedItemIds()->Add(setup->m_FirstAccessory);
     if (!IsOnlineKind(kind))
     {
-        HandOver();
+        HandOver(false);
         return;
     }
     if (NuvroEngine::Object::op_Implicit(Picker.Get()))
@@ -145,6 +148,54 @@ void PvpBattleScreen::PublishTeam(const std::vector<Ref<FigureInstance>>& team, 
     properties.Set(PlayerProperties::kBattleItem, setup.m_FirstAccessory);
     manager->Service()->SetLocalPlayerProperties(properties);
     OnlineConnectionManager::SetLockedIn(true);
+    m_WaitingForOpponent = true;
+}
+
+void PvpBattleScreen::HandOverOnceOpponentReady()
+{
+    if (!m_WaitingForOpponent || !OnlineBattleController::get_Exists())
+        return;
+    OnlineConnectionManager* manager = OnlineConnectionManager::Instance();
+    OnlinePlayerSync* opponent = manager != nullptr ? manager->GetOpponentState() : nullptr;
+    Ref<OnlineBattleController> controller = OnlineBattleController::get_Instance();
+    if (opponent == nullptr || opponent->get_Team().empty() || controller == nullptr ||
+        System::String::Utf8Of(controller->State) != OnlineBattleController::kBattle)
+        return;
+    m_WaitingForOpponent = false;
+    Log(kOpponentTeamLog);
+    if (RoomCountdown* countdown = RoomCountdown::get_Instance())
+        countdown->Stop();
+    if (Ref<BattleSetup> setup = Setup())
+    {
+        setup->m_SecondTeam->Clear();
+        for (const Ref<ScriptRuntime::Object>& entry : opponent->get_Team())
+            if (auto* figure = dynamic_cast<FigureInstance*>(entry.Get()))
+                setup->m_SecondTeam->Add(Ref<FigureInstance>(figure));
+        setup->m_SecondAccessory = opponent->get_BattleItem();
+    }
+    OnlineBattleController::SendHeartbeatStatic();
+    HandOver(true);
+}
+
+ScriptRuntime::IEnumerator PvpBattleScreen::WaitUntilBothReady()
+{
+    // The syncs are looked up again every frame: a player who leaves takes its sync away.
+    for (;;)
+    {
+        OnlineConnectionManager* manager = OnlineConnectionManager::Instance();
+        OnlinePlayerSync* own = manager != nullptr ? manager->GetSharedState() : nullptr;
+        OnlinePlayerSync* opponent = manager != nullptr ? manager->GetOpponentState() : nullptr;
+        if (own != nullptr && opponent != nullptr && own->IsReadyInBattle && opponent->IsReadyInBattle)
+            break;
+        co_yield nullptr;
+    }
+    OnlineConnectionManager* manager = OnlineConnectionManager::Instance();
+    if (manager != nullptr && manager->Service() != nullptr && manager->IsMasterClient())
+    {
+        Realtime::PropertyTable start;
+        start.Set(RoomProperties::kBattleStartTime, manager->ServerTimestamp());
+        manager->Service()->SetRoomProperties(start);
+    }
 }
 
 void PvpBattleScreen::OnTimerExpired()
@@ -178,10 +229,13 @@ void PvpBattleScreen::OnTimerExpired()
     ConfirmTeam();
 }
 
-void PvpBattleScreen::HandOver()
+void PvpBattleScreen::HandOver(bool online)
 {
     Game::Battle::BattleManager::SetCurrentSetup(Setup());
-    Game::FrontEnd::SceneLoader::LoadScene(Game::Battle::BattleManager::kBattleSceneName);
+    if (online)
+        Game::FrontEnd::SceneLoader::LoadScene(Game::Battle::BattleManager::kBattleSceneName, true, std::string(), false, WaitUntilBothReady());
+    else
+        Game::FrontEnd::SceneLoader::LoadScene(Game::Battle::BattleManager::kBattleSceneName);
     SetSetup(nullptr);
 }
 
