@@ -20,11 +20,6 @@ using Sprite2DToolkit::ToggleGroupComponent;
 
 namespace
 {
-int32_t SortOrderOf(const FigureRef& figure)
-{
-    return figure != nullptr && figure->Definition != nullptr ? figure->Definition->CollectionNumber : 0;
-}
-
 Ref<FigureList> CopyOf(const Ref<FigureList>& owned)
 {
     Ref<FigureList> copy = ScriptRuntime::New<FigureList>();
@@ -33,36 +28,46 @@ Ref<FigureList> CopyOf(const Ref<FigureList>& owned)
     return copy;
 }
 
-template<typename Less>
-void SortList(const Ref<FigureList>& list, Less less)
+// Sorts the list by a key each figure's is worked out for once, ascending.
+template<typename Key>
+void SortList(const Ref<FigureList>& list, Key key)
 {
-    std::vector<FigureRef> figures;
+    struct Entry
+    {
+        int64_t key;
+        Game::Figures::FigureInstance* figure;
+    };
+    std::vector<Entry> entries;
+    entries.reserve(static_cast<size_t>(list->Count()));
     for (int32_t i = 0; i < list->Count(); ++i)
-        figures.push_back((*list)[i]);
-    std::sort(figures.begin(), figures.end(), less);
+        entries.push_back(Entry{(*list)[i] != nullptr ? key(*(*list)[i]) : 0, (*list)[i].Get()});
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
     for (int32_t i = 0; i < list->Count(); ++i)
-        (*list)[i] = figures[static_cast<size_t>(i)];
+        if ((*list)[i].Get() != entries[static_cast<size_t>(i)].figure)
+            (*list)[i] = FigureRef(entries[static_cast<size_t>(i)].figure);
 }
 
 void BySortOrder(const Ref<FigureList>& list)
 {
-    SortList(list, [](const FigureRef& a, const FigureRef& b) { return SortOrderOf(a) < SortOrderOf(b); });
+    SortList(list, [](const Game::Figures::FigureInstance& figure) -> int64_t {
+        return figure.Definition != nullptr ? figure.Definition->CollectionNumber : 0;
+    });
 }
 
 // Unseen first, newest (highest serial) first; reversed: seen first, oldest first.
 void ByNewOrder(const Ref<FigureList>& list, bool reverse)
 {
-    SortList(list, [reverse](const FigureRef& a, const FigureRef& b) {
-        if (a->IsSeen() != b->IsSeen())
-            return reverse ? a->IsSeen() : !a->IsSeen();
-        return reverse ? a->Value() < b->Value() : a->Value() > b->Value();
+    SortList(list, [reverse](const Game::Figures::FigureInstance& figure) -> int64_t {
+        const int64_t seen = figure.IsSeen() ? 1 : 0;
+        const int64_t serial = figure.Value();
+        return reverse ? ((1 - seen) << 32) + serial : (seen << 32) - serial;
     });
 }
 
 // Highest level first; reversed, lowest first.
 void ByLevel(const Ref<FigureList>& list, bool reverse)
 {
-    SortList(list, [reverse](const FigureRef& a, const FigureRef& b) { return reverse ? a->ValueA() < b->ValueA() : a->ValueA() > b->ValueA(); });
+    SortList(list, [reverse](const Game::Figures::FigureInstance& figure) -> int64_t { return reverse ? figure.ValueA() : -int64_t{figure.ValueA()}; });
 }
 
 Ref<FigureCard> AsCard(const CardRef& card) { return Ref<FigureCard>(dynamic_cast<FigureCard*>(card.Get())); }
