@@ -58,6 +58,19 @@ ScriptRuntime::Ref<LegalPagesHolder> LegalPagesHolder::Find()
 
 WebViewController::~WebViewController() = default;
 
+void WebViewController::Start()
+{
+    if (closeButton != nullptr && m_CloseHandler == 0)
+        m_CloseHandler = closeButton->Item().OnClick.Add([this] { Close(); });
+}
+
+void WebViewController::OnDestroy()
+{
+    if (closeButton != nullptr && m_CloseHandler != 0)
+        closeButton->Item().OnClick.Remove(m_CloseHandler);
+    m_CloseHandler = 0;
+}
+
 void WebViewController::OpenTermsOfUsePage()
 {
     OpenPage(kTermsTitle, kTermsAddress, kTermsBaseAddress, false);
@@ -163,6 +176,9 @@ NUVRO_SCRIPT_CLASS(Game::Platform::LegalPagesHolder, NuvroEngine::NovaBehaviour,
 NUVRO_SCRIPT_CLASS(Game::Platform::WebViewController, NuvroEngine::NovaBehaviour, "Game.Core.dll", "Game.Platform", "WebViewController")
 {
     c.Field("title", &Game::Platform::WebViewController::title);
+    c.Field("closeButton", &Game::Platform::WebViewController::closeButton);
+    c.Method("Start", &Game::Platform::WebViewController::Start);
+    c.Method("OnDestroy", &Game::Platform::WebViewController::OnDestroy);
     c.Method("ShowFirstPage", &Game::Platform::WebViewController::ShowFirstPage).Virtual();
     c.Method("ShowSecondPage", &Game::Platform::WebViewController::ShowSecondPage).Virtual();
     c.Method("OpenTermsOfUsePage", &Game::Platform::WebViewController::OpenTermsOfUsePage);

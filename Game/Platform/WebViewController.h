@@ -3,11 +3,12 @@
 // policy (its first and second page). Online it loads their web pages; offline the page
 // texts of the scene's LegalPagesHolder, with a base address whose fragment names the
 // part of the text to scroll to once the view has faded in. A page that does not answer
-// with a success status is never shown.
+// with a success status is never shown. The screen's close button closes the view.
 
 #include <memory>
 #include <string>
 
+#include "Game/Toolkits/Sprite2D/ToolkitComponents.h"
 #include "Platform/WebKit/WebView.h"
 #include "ScriptApi/CoreModule/NovaBehaviour.h"
 
@@ -39,6 +40,10 @@ public:
 
     ~WebViewController() override;
 
+    // Connects the close button to Close; OnDestroy lets it go.
+    void Start();
+    void OnDestroy();
+
     virtual void ShowFirstPage() { OpenTermsOfUsePage(); }
     virtual void ShowSecondPage() { OpenPrivacyPolicyPage(); }
 
@@ -58,6 +63,7 @@ public:
     bool ScreenShown() const { return m_ScreenShown; }
 
     ScriptRuntime::Ref<System::String> title;
+    ScriptRuntime::Ref<Sprite2DToolkit::UIItemComponent> closeButton;
 
 private:
     void OpenPage(const char* pageTitle, const char* address, const char* baseAddress, bool privacy);
@@ -65,5 +71,6 @@ private:
 
     std::unique_ptr<WebKit::WebView> m_WebView;
     bool m_ScreenShown = false;
+    int m_CloseHandler = 0;
 };
 } // namespace Game::Platform

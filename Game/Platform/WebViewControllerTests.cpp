@@ -1,6 +1,6 @@
 // The legal pages in the web view stand-in: online the web page, offline the holder's text
 // at the base address whose fragment is scrolled to after the fade (as a string literal);
-// a page that fails is never shown; closing destroys the view. The terms button opens the
+// a page that fails is never shown; its close button destroys the view. The terms button opens the
 // first page through the scene's holder, and logs an error without one.
 
 #include "Game/Platform/WebViewController.h"
@@ -95,6 +95,8 @@ TEST_F(WebViewControllerTest, OfflineTheHoldersTextIsShownAndScrolledToItsFragme
 TEST_F(WebViewControllerTest, OnlineAPageThatFailsIsNeverShownAndCloseDestroysTheView)
 {
     m_Reachability = 2;
+    m_Controller->closeButton = m_Controller->gameObject()->AddComponent<Sprite2DToolkit::UIItemComponent>();
+    m_Controller->Start();
     for (int status : {404, 199, 300, 500})
     {
         SCOPED_TRACE(status);
@@ -109,7 +111,7 @@ TEST_F(WebViewControllerTest, OnlineAPageThatFailsIsNeverShownAndCloseDestroysTh
         EXPECT_FALSE(view->Visible());
         EXPECT_TRUE(view->Scripts().empty());
         EXPECT_TRUE(m_Controller->ScreenShown()) << "the screen stays, so its close button still works";
-        m_Controller->Close();
+        m_Controller->closeButton->Item().SimulateClick();
         EXPECT_EQ(nullptr, m_Controller->View());
         EXPECT_FALSE(m_Controller->ScreenShown());
     }
