@@ -9,6 +9,7 @@
 #include "ScriptApi/CoreModule/Coroutines.h"
 #include "ScriptApi/CoreModule/Debug.h"
 #include "ScriptApi/CoreModule/EngineObjects.h"
+#include "ScriptApi/CoreModule/GameObject.h"
 #include "ScriptApi/CoreModule/TimeAndSystemInfo.h"
 #include "ScriptApi/NuvroWebRequestWWWModule/WWW.h"
 
@@ -96,8 +97,9 @@ AdsConfig ReadConfig(const std::string& text)
         throw std::runtime_error(rapidjson::GetParseError_En(document.GetParseError()));
     if (!document.IsObject())
         throw std::runtime_error("the configuration is not an object");
-    auto member = document.FindMember(AdsConfigLoader::kConfigMember);
-    if (member == document.MemberEnd() || !member->value.IsObject())
+    const rapidjson::Document& root = document;
+    const auto member = root.FindMember(AdsConfigLoader::kConfigMember);
+    if (member == root.MemberEnd() || !member->value.IsObject())
         throw std::runtime_error(std::string("no ") + AdsConfigLoader::kConfigMember + " object");
     const rapidjson::Value& object = member->value;
     AdsConfig config;
