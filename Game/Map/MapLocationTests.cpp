@@ -88,6 +88,7 @@ protected:
     {
         m_Hunt = Make("Hunt")->AddComponent<Game::Map::TicketHuntController>();
         m_Hunt->IsRunning = true;
+        m_Hunt->TimeLeft = 1000.0f;
     }
 
     Ref<MapLocation> m_Location;

@@ -92,6 +92,11 @@ public:
     virtual void SetAvatarFlipped(bool flipped) { (void)flipped; }
     // Puts the avatar on the nearest accessible node of its graph; the base form has none.
     virtual void SnapToNearestNode() {}
+    // The walking speed, its change at once, and the end of a timed speed effect at a
+    // speed (which also stops the avatar). Nothing here.
+    virtual float MoveSpeedNow() { return 0.0f; }
+    virtual void SetMoveSpeed(float speed) { (void)speed; }
+    virtual void EndSpeedEffect(float speed) { (void)speed; }
 };
 
 // An entry of a list of the map's nodes, such as the groups whose stop flags the developer

@@ -76,6 +76,13 @@ public:
     bool IsWalking() override { return walking; }
     void SetAvatarFlipped(bool flipped) override { flips.push_back(flipped); }
     void SnapToNearestNode() override { ++snaps; }
+    float MoveSpeedNow() override { return moveSpeed; }
+    void SetMoveSpeed(float speed) override { moveSpeed = speed; }
+    void EndSpeedEffect(float speed) override
+    {
+        moveSpeed = speed;
+        endedEffects.push_back(speed);
+    }
     // Runs the arrival of the last walk.
     void Arrive()
     {
@@ -85,6 +92,8 @@ public:
     }
 
     std::vector<std::pair<bool, bool>> stops;
+    float moveSpeed = 2.0f;
+    std::vector<float> endedEffects;
     ScriptRuntime::Ref<MapNodeBase> standsOn;
     std::vector<std::pair<ScriptRuntime::Object*, ArrivalAction>> walks;
     bool reachesThroughOpen = true;

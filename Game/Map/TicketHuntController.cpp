@@ -1,18 +1,56 @@
 #include "Game/Map/TicketHuntController.h"
 
+#include <string>
+
+#include "Game/Core/Services/ObjectPool.h"
+#include "Game/Core/Services/SoundPlayer.h"
+#include "Game/Map/GameContext.h"
+#include "Game/Map/GameEvents.h"
+#include "Game/Map/MapTuning.h"
 #include "Platform/ScriptRuntime/RunObject.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/AudioModule/AudioSource.h"
+#include "ScriptApi/CoreModule/Debug.h"
+#include "ScriptApi/CoreModule/Random.h"
+#include "ScriptApi/CoreModule/TimeAndSystemInfo.h"
+#include "ScriptApi/CoreModule/Transform.h"
+#include "ScriptApi/RichText/RichTextBase.h"
 
 namespace Game::Map
 {
+using ScriptRuntime::Ref;
+
 namespace
 {
 ScriptRuntime::RunObject<TicketHuntController> s_TicketHunt;
+
+constexpr const char* kAmbientNames[TicketHuntController::kAmbientCount] = {"birds", "crowd", "bells", "wind", "gulls", "market", "fountain"};
+
+bool HuntPartExists(NuvroEngine::Object* object)
+{
+    return NuvroEngine::Object::op_Implicit(object);
+}
+
+Ref<TicketHuntSettings> HuntSettings()
+{
+    MapTuning* tuning = MapTuning::Installed();
+    return tuning != nullptr ? tuning->HuntSettings() : nullptr;
+}
+
+void PlaySound(const char* name)
+{
+    if (Game::Core::ISoundPlayer* sounds = Game::Core::ISoundPlayer::Instance(); sounds != nullptr)
+    {
+        Game::Core::SoundPlayRequest request;
+        request.name = name;
+        sounds->Play(request);
+    }
+}
 } // namespace
 
-ScriptRuntime::Ref<TicketHuntController> TicketHuntController::Current()
+Ref<TicketHuntController> TicketHuntController::Current()
 {
-    return ScriptRuntime::Ref<TicketHuntController>(s_TicketHunt.Get());
+    return Ref<TicketHuntController>(s_TicketHunt.Get());
 }
 
 bool TicketHuntController::IsHuntRunning()
@@ -26,9 +64,16 @@ void TicketHuntController::ResetStatics()
     s_TicketHunt.Clear();
 }
 
+void TicketHuntController::ctor()
+{
+    AmbientSounds = ScriptRuntime::NewArray<Ref<System::String>>(kAmbientCount);
+    for (int32_t i = 0; i < kAmbientCount; ++i)
+        (*AmbientSounds)[i] = System::String::New(kAmbientNames[i]);
+}
+
 void TicketHuntController::Awake()
 {
-    s_TicketHunt.Set(ScriptRuntime::Ref<TicketHuntController>(this));
+    s_TicketHunt.Set(Ref<TicketHuntController>(this));
 }
 
 void TicketHuntController::OnDestroy()
@@ -36,22 +81,179 @@ void TicketHuntController::OnDestroy()
     if (s_TicketHunt.Get() == this)
         s_TicketHunt.Clear();
 }
+
+bool TicketHuntController::get_JustStarted() const
+{
+    return IsRunning && NuvroEngine::Time::time() - StartTime < kJustStartedSeconds;
+}
+
+void TicketHuntController::OnCameraSettled()
+{
+    IsPreparing = false;
+    Ref<GameContext> context = GameContext::Instance();
+    Ref<TicketHuntSettings> settings = HuntSettings();
+    if (context != nullptr && HuntPartExists(context->PathFinder.Get()))
+    {
+        SavedMoveSpeed = context->PathFinder->MoveSpeedNow();
+        if (settings != nullptr)
+            context->PathFinder->SetMoveSpeed(settings->get_NormalSpeed());
+        context->PathFinder->SetAcceptsInput(true);
+    }
+    IsRunning = true;
+    TimeLeft = settings != nullptr ? settings->get_Duration() : 0.0f;
+    NuvroEngine::Debug::Log(System::String::New(kStartedLog));
+    StartTime = NuvroEngine::Time::time();
+    m_HuntStarted.Invoke();
+}
+
+void TicketHuntController::AddTicketTime()
+{
+    Ref<TicketHuntSettings> settings = HuntSettings();
+    if (settings == nullptr)
+        return;
+    TimeLeft += settings->get_SecondsPerTicket();
+    if (Ref<GameEvents> hub = GameEvents::Current(); hub != nullptr)
+        hub->AddChallengeTime(settings->get_SecondsPerTicket());
+}
+
+void TicketHuntController::ShowLastSeconds()
+{
+    LastSecondsShown = true;
+    SecondAccumulator = 0.0f;
+    if (!HuntPartExists(LastSecondsObject.Get()) || !LastSecondsObject->activeSelf())
+    {
+        NuvroEngine::Vector3 at{};
+        if (Ref<NuvroEngine::Camera> camera = NuvroEngine::Camera::main(); HuntPartExists(camera.Get()))
+            at = camera->transform()->position();
+        LastSecondsObject = Game::Core::ObjectPool::Spawn(System::String::New(kLastSecondsPath), at);
+        if (LastSecondsObject != nullptr)
+        {
+            if (Ref<NuvroEngine::Transform> child = LastSecondsObject->transform()->Find(System::String::New(kLastSecondsTextName)); HuntPartExists(child.Get()))
+                LastSecondsText = child->GetComponent<RichText::RichTextBase>();
+            LastSecondsAnimator = LastSecondsObject->GetComponentInChildren<NuvroEngine::Animator>();
+            PlaySound(kLastSecondsSound);
+        }
+    }
+    if (!LastSecondsAnimationStarted && HuntPartExists(LastSecondsAnimator.Get()))
+    {
+        LastSecondsAnimationStarted = true;
+        LastSecondsAnimator->Play(System::String::New(kLastSecondsOpenState));
+    }
+}
+
+void TicketHuntController::PlayAmbientSound()
+{
+    const int32_t pick = NuvroEngine::Random::Range(0, kAmbientCount);
+    const std::string name = std::string(kAmbientPrefix) + System::String::Utf8Of((*AmbientSounds)[pick]);
+    Game::Core::ISoundPlayer* player = Game::Core::ISoundPlayer::Instance();
+    if (player == nullptr)
+        return;
+    // The game's sound player hands back the source for the scene controller to queue.
+    if (auto* sounds = dynamic_cast<Game::Core::SoundPlayer*>(player))
+    {
+        Ref<NuvroEngine::AudioSource> source = sounds->Play(name, Game::Core::SoundPlayer::kVoiceGroup, std::string(), false, false, true, 1.0f, 0.0f);
+        if (Ref<GameContext> context = GameContext::Instance(); context != nullptr)
+            context->TrackVoice(source);
+        return;
+    }
+    player->Play(Game::Core::SoundPlayRequest{name, Game::Core::SoundGroup::VoiceGroup, std::string(), false, false, true, 1.0f, 0.0f});
+}
+
+void TicketHuntController::Update()
+{
+    if (!IsRunning)
+        return;
+    const float frame = NuvroEngine::Time::deltaTime();
+    TimeLeft -= frame;
+    if (TimeLeft <= kLastSecondsFrom && !LastSecondsShown)
+        ShowLastSeconds();
+    else if (TimeLeft > kLastSecondsFrom && LastSecondsShown)
+    {
+        // A ticket lifted the time above the last seconds.
+        LastSecondsShown = false;
+        if (LastSecondsObject != nullptr)
+            Game::Core::ObjectPool::Release(LastSecondsObject);
+        LastSecondsObject = nullptr;
+    }
+    if (TimeLeft < kSecondsCountedBelow)
+        SecondAccumulator += frame;
+    if (TimeLeft >= 1.0f && TimeLeft < kSecondsShownBelow && SecondAccumulator >= 1.0f && HuntPartExists(LastSecondsText.Get()))
+    {
+        PlaySound(kSecondSound);
+        if (HuntPartExists(LastSecondsAnimator.Get()))
+            LastSecondsAnimator->Play(System::String::New(kSecondState));
+        LastSecondsText->set_text(System::String::New(std::to_string(static_cast<int32_t>(TimeLeft))));
+        SecondAccumulator = 0.0f;
+    }
+    AmbientTimer -= frame;
+    if (AmbientTimer <= 0.0f)
+    {
+        PlayAmbientSound();
+        AmbientTimer = kAmbientInterval;
+    }
+    if (TimeLeft <= 0.0f)
+        EndHunt();
+}
+
+void TicketHuntController::ReleaseAll(Ref<ObjectList>& objects)
+{
+    for (int32_t i = objects != nullptr ? objects->Count() : 0; i-- > 0;)
+        Game::Core::ObjectPool::Release((*objects)[i]);
+    objects = nullptr;
+}
+
+void TicketHuntController::EndHunt()
+{
+    IsRunning = false;
+    if (Ref<GameContext> context = GameContext::Instance(); context != nullptr && HuntPartExists(context->PathFinder.Get()))
+        context->PathFinder->EndSpeedEffect(SavedMoveSpeed);
+    ReleaseAll(Tickets);
+    ReleaseAll(Pickups);
+    m_HuntEnded.Invoke();
+}
 } // namespace Game::Map
 
 namespace
 {
-void TraverseTicketHunt(ScriptRuntime::Object* object, ScriptRuntime::ReferenceVisitor& visitor)
+void TraverseTicketHuntController(ScriptRuntime::Object* object, ScriptRuntime::ReferenceVisitor& visitor)
 {
-    static_cast<Game::Map::TicketHuntController*>(object)->m_HuntStarted.VisitReferences(visitor);
+    auto* hunt = static_cast<Game::Map::TicketHuntController*>(object);
+    hunt->m_HuntStarted.VisitReferences(visitor);
+    hunt->m_HuntEnded.VisitReferences(visitor);
 }
 } // namespace
 
 NUVRO_SCRIPT_CLASS(Game::Map::TicketHuntController, NuvroEngine::NovaBehaviour, "Game.Map.dll", "Game.Map", "TicketHuntController")
 {
-    c.Traverse(&TraverseTicketHunt);
-    c.Field("IsRunning", &Game::Map::TicketHuntController::IsRunning);
-    c.Method("Awake", &Game::Map::TicketHuntController::Awake);
-    c.Method("OnDestroy", &Game::Map::TicketHuntController::OnDestroy);
-    c.Method("add_HuntStarted", &Game::Map::TicketHuntController::add_HuntStarted);
-    c.Method("remove_HuntStarted", &Game::Map::TicketHuntController::remove_HuntStarted);
+    using Game::Map::TicketHuntController;
+    c.Traverse(&TraverseTicketHuntController);
+    c.Method("ctor", &TicketHuntController::ctor);
+    c.Field("TimeLeft", &TicketHuntController::TimeLeft);
+    c.Field("SavedMoveSpeed", &TicketHuntController::SavedMoveSpeed);
+    c.Field("Tickets", &TicketHuntController::Tickets);
+    c.Field("Pickups", &TicketHuntController::Pickups);
+    c.Field("LastSecondsObject", &TicketHuntController::LastSecondsObject);
+    c.Field("LastSecondsText", &TicketHuntController::LastSecondsText);
+    c.Field("LastSecondsAnimator", &TicketHuntController::LastSecondsAnimator);
+    c.Field("LastSecondsShown", &TicketHuntController::LastSecondsShown);
+    c.Field("LastSecondsAnimationStarted", &TicketHuntController::LastSecondsAnimationStarted);
+    c.Field("AmbientSounds", &TicketHuntController::AmbientSounds);
+    c.Field("SecondAccumulator", &TicketHuntController::SecondAccumulator);
+    c.Field("AmbientTimer", &TicketHuntController::AmbientTimer);
+    c.Field("IsPreparing", &TicketHuntController::IsPreparing);
+    c.Field("IsRunning", &TicketHuntController::IsRunning);
+    c.Field("StartTime", &TicketHuntController::StartTime);
+    c.Method("Awake", &TicketHuntController::Awake);
+    c.Method("OnDestroy", &TicketHuntController::OnDestroy);
+    c.Method("Update", &TicketHuntController::Update);
+    c.Method("OnCameraSettled", &TicketHuntController::OnCameraSettled);
+    c.Method("AddTicketTime", &TicketHuntController::AddTicketTime);
+    c.Method("EndHunt", &TicketHuntController::EndHunt);
+    c.Method("get_IsRunning", &TicketHuntController::get_IsRunning);
+    c.Method("get_IsPreparing", &TicketHuntController::get_IsPreparing);
+    c.Method("get_JustStarted", &TicketHuntController::get_JustStarted);
+    c.Method("add_HuntStarted", &TicketHuntController::add_HuntStarted);
+    c.Method("remove_HuntStarted", &TicketHuntController::remove_HuntStarted);
+    c.Method("add_HuntEnded", &TicketHuntController::add_HuntEnded);
+    c.Method("remove_HuntEnded", &TicketHuntController::remove_HuntEnded);
 }

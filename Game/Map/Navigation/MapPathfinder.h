@@ -180,12 +180,13 @@ public:
     void StopMoving(bool playIdle, bool savePosition);
     void StopWalk(bool playIdle, bool savePosition) override { StopMoving(playIdle, savePosition); }
     // A new walking speed, applied at once: a running step goes on to its node at it.
-    void SetMoveSpeed(float speed);
+    void SetMoveSpeed(float speed) override;
+    float MoveSpeedNow() override { return MoveSpeed; }
     // A boost or slow-down of the hunt's settings for their time; another kind only
     // restarts the timer, with no time.
     void ApplySpeedEffect(int32_t kind);
     // Ends an effect now at the speed and stops the avatar.
-    void EndSpeedEffect(float speed);
+    void EndSpeedEffect(float speed) override;
     // Counts the effect's time down a frame at a time, then returns the normal speed while
     // a hunt runs.
     ScriptRuntime::IEnumerator SpeedEffectTimer(float normalSpeed, float duration);

@@ -43,6 +43,8 @@ protected:
         Game::Core::TestResourceTable::AddObject(MapPathfinder::kBoostEffectPath, effect);
         m_Hunt = Make("Hunt")->AddComponent<Game::Map::TicketHuntController>();
         m_Hunt->IsRunning = true;
+        // Time enough that no hunt ends in a test.
+        m_Hunt->TimeLeft = 1000.0f;
         MakeAvatar(0, 0);
     }
     void TearDown() override

@@ -280,6 +280,7 @@ TEST_F(MapPathfinderWalkTest, DuringATicketHuntNodesPlayNoMusicOrConversationAnd
     for (const auto& c : cases)
     {
         hunt->IsRunning = c.running;
+        hunt->TimeLeft = 1000.0f;
         m_Context->music.clear();
         m_Context->conversations.clear();
         s_WalkArrivals = 0;

@@ -197,6 +197,7 @@ TEST_F(MapEventSpotTest, EverySpotHidesWhenAHuntStarts)
     Begin();
     ASSERT_TRUE(Shown());
     hunt->IsRunning = true;
+    hunt->TimeLeft = 1000.0f;
     hunt->m_HuntStarted.Invoke();
     EXPECT_FALSE(Shown());
 }
