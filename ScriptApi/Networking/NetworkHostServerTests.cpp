@@ -159,6 +159,20 @@ TEST_F(NetworkHostServerTest, AnEntryIsSetOnlyWhenFreeAndRemovedByNulling)
     EXPECT_EQ(nullptr, m_Host->FindConnection(2).Get());
 }
 
+TEST_F(NetworkHostServerTest, ARelayHostOpensOnTheLastListenPortAndPollsTheRelayEachUpdate)
+{
+    m_Host->ListenRelay(System::String::New("10.0.0.1"), 9000, MatchNetworkId(5), MatchSourceId(6), MatchNodeId(7));
+    EXPECT_EQ(1, m_Transport->CountCalls("AddHost port 0 ip none")) << "no Listen before it: port 0";
+    EXPECT_EQ(1, m_Transport->CountCalls("ConnectAsNetworkHost"));
+    EXPECT_EQ(0, m_Host->relaySlotId());
+    m_Transport->m_Calls.clear();
+    m_Host->Update();
+    EXPECT_EQ(1, m_Transport->CountCalls("ReceiveRelayEventFromHost 0"));
+    m_Host->Stop();
+    EXPECT_EQ(-1, m_Host->serverHostId());
+    EXPECT_EQ(0, m_Host->relaySlotId()) << "Stop leaves the relay slot";
+}
+
 TEST_F(NetworkHostServerTest, TheDefaultErrorHooksWriteEvenWithTheLogSilenced)
 {
     LogFilter::set_currentLogLevel(5);

@@ -212,6 +212,27 @@ TEST_F(NetworkServerPlayersTest, AGameObjectDestroyedByTheEngineLeavesTheNetwork
     EXPECT_TRUE(conn->visibleObjects()->Count() == 0);
 }
 
+TEST_F(NetworkServerPlayersTest, AConnectionsPlayersGoWithTheObjectsItOwns)
+{
+    StartServer();
+    auto conn = Connect(1, false);
+    Ref<NetworkIdentity> player = MakeNetworked("leaving player", 1);
+    ASSERT_TRUE(NetworkServer::AddPlayerForConnection(conn, player->gameObject(), 0));
+    Ref<NetworkIdentity> owned = MakeNetworked("owned thing", 1);
+    owned->set_localPlayerAuthority(true);
+    ASSERT_TRUE(NetworkServer::SpawnOwnedBy(owned->gameObject(), conn));
+    Ref<NetworkIdentity> other = MakeNetworked("other thing", 1);
+    NetworkServer::Spawn(other->gameObject());
+
+    NetworkServer::DestroyPlayersForConnection(conn);
+    m_Loop.Frame(0.1);
+    EXPECT_FALSE(NuvroEngine::Object::op_Implicit(player.Get()));
+    EXPECT_FALSE(NuvroEngine::Object::op_Implicit(owned.Get()));
+    EXPECT_TRUE(NuvroEngine::Object::op_Implicit(other.Get()));
+    EXPECT_EQ(0, conn->playerControllers()->Count());
+    EXPECT_EQ(1, NetworkServer::objects()->Count());
+}
+
 TEST_F(NetworkServerPlayersTest, ARemovePlayerMessageDestroysThatPlayerOnly)
 {
     StartServer();
