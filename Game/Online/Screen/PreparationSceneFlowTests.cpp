@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "Game/FrontEnd/SceneLoading/RecordingSceneLoader.h"
 #include "Game/Online/Screen/PvpBattleScreen.h"
 #include "Runtime/ScriptBindings/ScriptLoopTestFixture.h"
+#include "Platform/ScriptRuntime/FakeInternalCalls.h"
 #include "ScriptApi/CoreModule/GameObject.h"
 
 namespace
@@ -22,6 +25,8 @@ protected:
     void SetUp() override
     {
         ScriptLoopTest::SetUp();
+        m_InputFakes = std::make_unique<ScriptRuntime::FakeInternalCalls>();
+        m_InputFakes->Add<void(bool)>("NuvroEngine.Input::set_multiTouchEnabled(System.Boolean)", [](bool) {}).Static();
         PvpBattleScreen::ResetStatics();
         RecordingSceneLoader::SetFlags(false, true, true);
     }
@@ -29,10 +34,12 @@ protected:
     {
         PvpBattleScreen::ResetStatics();
         ScriptLoopTest::TearDown();
+        m_InputFakes.reset();
     }
 
     Game::Online::PreparationSceneFlow m_Flow;
     RecordingSceneLoader m_Loader;
+    std::unique_ptr<ScriptRuntime::FakeInternalCalls> m_InputFakes;
 };
 
 TEST_F(PreparationSceneFlowTest, TheFlowReadsAndMarksTheOpenScreen)

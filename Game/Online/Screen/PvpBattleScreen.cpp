@@ -2,6 +2,7 @@
 
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/CoreModule/Input.h"
 
 namespace Game::Online
 {
@@ -62,6 +63,16 @@ void PvpBattleScreen::Awake()
     s_PvpScreen = this;
 }
 
+void PvpBattleScreen::OnEnable()
+{
+    NuvroEngine::Input::set_multiTouchEnabled(false);
+}
+
+void PvpBattleScreen::OnDisable()
+{
+    NuvroEngine::Input::set_multiTouchEnabled(true);
+}
+
 void PvpBattleScreen::OnDestroy()
 {
     ForgetScreenStaticsOfAnotherRun();
@@ -113,5 +124,7 @@ NUVRO_SCRIPT_CLASS(Game::Online::PvpBattleScreen, NuvroEngine::NovaBehaviour, "G
     c.Method("ctor", &PvpBattleScreen::ctor);
     c.Method("Awake", &PvpBattleScreen::Awake);
     c.Method("Update", &PvpBattleScreen::Update);
+    c.Method("OnEnable", &PvpBattleScreen::OnEnable);
+    c.Method("OnDisable", &PvpBattleScreen::OnDisable);
     c.Method("OnDestroy", &PvpBattleScreen::OnDestroy);
 }

@@ -52,6 +52,9 @@ public:
 
     void ctor() { LastShownSeconds = -1; }
     void Awake();
+    // While enabled the screen takes one touch at a time: multi-touch is off.
+    void OnEnable();
+    void OnDisable();
     void OnDestroy();
     // The countdown display.
     void Update();

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <string>
 #include <vector>
 
@@ -16,6 +18,7 @@
 #include "Game/Map/GameContext.h"
 #include "Game/Tower/TowerDefinition.h"
 #include "Game/Tower/TowerRun.h"
+#include "Platform/ScriptRuntime/FakeInternalCalls.h"
 #include "ScriptApi/CoreModule/GameObject.h"
 #include "ScriptApi/CoreModule/Random.h"
 
@@ -39,6 +42,8 @@ protected:
     void SetUp() override
     {
         FigureLoopTest::SetUp();
+        m_InputFakes = std::make_unique<ScriptRuntime::FakeInternalCalls>();
+        m_InputFakes->Add<void(bool)>("NuvroEngine.Input::set_multiTouchEnabled(System.Boolean)", [](bool) {}).Static();
         RegisterQuaternionInternalCalls();
         Game::Core::ObjectPool::ResetStatics();
         PvpBattleScreen::ResetStatics();
@@ -96,6 +101,7 @@ protected:
         Game::Map::GameContext::ResetStatics();
         Game::Core::ObjectPool::ResetStatics();
         FigureLoopTest::TearDown();
+        m_InputFakes.reset();
     }
     Ref<GameObject> Made(const std::string& name)
     {
@@ -124,6 +130,7 @@ protected:
     Ref<PvpTeamPicker> m_Picker;
     Ref<PvpBattleScreen> m_Screen;
     std::vector<Ref<GameObject>> m_Objects;
+    std::unique_ptr<ScriptRuntime::FakeInternalCalls> m_InputFakes;
 };
 
 TEST_F(PvpBattleScreenFlowTest, EachKindLeavesOnceToItsSceneAndClearsTheSetup)

@@ -20,6 +20,7 @@
 #include "Game/Online/OnlineBattleController.h"
 #include "Game/Online/OnlineProperties.h"
 #include "Game/Online/TestOnlineRoom.h"
+#include "Platform/ScriptRuntime/FakeInternalCalls.h"
 #include "ScriptApi/CoreModule/GameObject.h"
 
 namespace
@@ -41,6 +42,8 @@ protected:
     void SetUp() override
     {
         FigureLoopTest::SetUp();
+        m_InputFakes = std::make_unique<ScriptRuntime::FakeInternalCalls>();
+        m_InputFakes->Add<void(bool)>("NuvroEngine.Input::set_multiTouchEnabled(System.Boolean)", [](bool) {}).Static();
         PvpBattleScreen::ResetStatics();
         BattleManager::ResetStatics();
         m_Room = std::make_unique<Game::Online::TestOnlineRoom>();
@@ -80,6 +83,7 @@ protected:
         BattleManager::ResetStatics();
         PvpBattleScreen::ResetStatics();
         FigureLoopTest::TearDown();
+        m_InputFakes.reset();
     }
     Ref<GameObject> Made(const std::string& name)
     {
@@ -101,6 +105,7 @@ protected:
     std::vector<Ref<FigureInstance>> m_Team;
     Ref<PvpBattleScreen> m_Screen;
     std::vector<Ref<GameObject>> m_Objects;
+    std::unique_ptr<ScriptRuntime::FakeInternalCalls> m_InputFakes;
 };
 
 TEST_F(PvpBattleScreenOnlineTest, TheTeamGoesOutWithTheLockInAndTheBattleWaitsForTheOpponentsTeam)

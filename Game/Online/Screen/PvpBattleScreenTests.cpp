@@ -1,11 +1,15 @@
 // The preparation screen's statics: the open screen from its wake to its destruction, the
 // set-up its openers leave (held while nothing else holds it, replaced, cleared) and both
-// forgotten by a restart of the script runtime; the leave flag through its accessors.
+// forgotten by a restart of the script runtime; the leave flag through its accessors;
+// multi-touch off while the screen is enabled.
 
 #include "Game/Online/Screen/PvpBattleScreen.h"
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "Platform/ScriptRuntime/FakeInternalCalls.h"
 #include "Runtime/ScriptBindings/ScriptLoopTestFixture.h"
 #include "ScriptApi/CoreModule/GameObject.h"
 
@@ -22,18 +26,35 @@ protected:
     {
         ScriptLoopTest::SetUp();
         PvpBattleScreen::ResetStatics();
+        m_Fakes = std::make_unique<ScriptRuntime::FakeInternalCalls>();
+        m_Fakes->Add<void(bool)>("NuvroEngine.Input::set_multiTouchEnabled(System.Boolean)", [this](bool enabled) { m_MultiTouch.push_back(enabled); }).Static();
     }
     void TearDown() override
     {
         PvpBattleScreen::ResetStatics();
         ScriptLoopTest::TearDown();
+        m_Fakes.reset();
     }
     Ref<PvpBattleScreen> OpenScreen()
     {
         Ref<NuvroEngine::GameObject> host = ScriptRuntime::New<NuvroEngine::GameObject>(System::String::New("screen"));
         return host->AddComponent<PvpBattleScreen>();
     }
+
+    std::unique_ptr<ScriptRuntime::FakeInternalCalls> m_Fakes;
+    std::vector<bool> m_MultiTouch;
 };
+
+TEST_F(PvpBattleScreenTest, MultiTouchIsOffWhileTheScreenIsEnabled)
+{
+    Ref<PvpBattleScreen> screen = OpenScreen();
+    EXPECT_EQ(std::vector<bool>{false}, m_MultiTouch);
+    screen->gameObject()->SetActive(false);
+    EXPECT_EQ((std::vector<bool>{false, true}), m_MultiTouch);
+    screen->gameObject()->SetActive(true);
+    NuvroEngine::Object::DestroyImmediate(screen->gameObject().Get());
+    EXPECT_EQ((std::vector<bool>{false, true, false, true}), m_MultiTouch) << "a destroyed screen switches it on again";
+}
 
 TEST_F(PvpBattleScreenTest, TheInstanceIsTheScreenFromItsWakeToItsDestruction)
 {

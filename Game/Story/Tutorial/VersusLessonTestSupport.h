@@ -152,6 +152,7 @@ protected:
             return -1;
         });
         m_Fakes->Add<bool(int32_t)>("NuvroEngine.Input::GetMouseButtonDown(System.Int32)", &LessonTapDown);
+        m_Fakes->Add<void(bool)>("NuvroEngine.Input::set_multiTouchEnabled(System.Boolean)", [](bool) {}).Static();
         s_LessonTapDown = 0;
         m_Texts.m_Settings.tables = {"Common", kTutorialSheet};
         m_Texts.AddTable("EN", "Common", "<texts/>");
