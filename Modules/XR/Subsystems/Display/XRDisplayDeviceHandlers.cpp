@@ -6,16 +6,21 @@
 #include "Modules/XR/Subsystems/Display/XRDisplaySubsystem.h"
 
 #include <cmath>
+#include <cstring>
 
+#include "Modules/XR/VR/VRDevice.h"
 #include "Modules/XR/VR/VRDeviceShim.h"
 #include "Modules/XR/VR/XRCompositorLayerManager.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Quaternion.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Transform/Transform.h"
 
 namespace
 {
@@ -75,6 +80,54 @@ Matrix4x4f ProjectionOf(const XRProjection& projection, const Camera* camera)
     return matrix;
 }
 
+// Poses are in tracking space, the main camera's parent; its world position, rotation
+// and scale carry them into the world. Without a parent the pose is already there.
+void WorldPose(const XRPose& pose, Vector3f& position, Quaternionf& rotation)
+{
+    position = Vector3f(pose.position[0], pose.position[1], pose.position[2]);
+    rotation = Quaternionf(pose.rotation[0], pose.rotation[1], pose.rotation[2], pose.rotation[3]);
+    const Camera* camera = static_cast<const Camera*>(FindMainCamera());
+    GameObject* gameObject = camera != nullptr ? camera->GetGameObject() : nullptr;
+    Transform* transform = gameObject != nullptr ? gameObject->QueryComponent<Transform>() : nullptr;
+    Transform* parent = transform != nullptr ? transform->GetParent() : nullptr;
+    if (parent == nullptr)
+        return;
+    const Quaternionf parentRotation = parent->GetRotation();
+    position = parent->GetPosition() + RotateVectorByQuat(parentRotation, Scale(parent->GetLossyScale(), position));
+    rotation = parentRotation * rotation;
+}
+
+// The inverse of the pose's world rotation and translation, its forward axis negated so
+// that the eye looks down negative z.
+Matrix4x4f ViewMatrixOf(const XRPose& pose)
+{
+    Vector3f position;
+    Quaternionf rotation;
+    WorldPose(pose, position, rotation);
+    Matrix4x4f view;
+    view.SetTRInverse(position, rotation);
+    for (int column = 0; column < 4; ++column)
+        view.Get(2, column) = -view.Get(2, column);
+    return view;
+}
+
+VREyeTextureDesc EyeDescriptorOf(const RenderTextureDesc& desc)
+{
+    VREyeTextureDesc eye;
+    eye.width = desc.width;
+    eye.height = desc.height;
+    eye.antiAliasing = desc.antiAliasing;
+    eye.volumeDepth = desc.volumeDepth;
+    eye.words[kVREyeWordColorFormat] = int32_t(desc.colorFormat);
+    eye.words[kVREyeWordDepthFormat] = int32_t(desc.depthFormat);
+    eye.words[kVREyeWordDimension] = desc.dimension;
+    eye.words[kVREyeWordShadowSamplingMode] = desc.shadowSamplingMode;
+    eye.words[kVREyeWordVRUsage] = desc.vrUsage;
+    eye.words[kVREyeWordFlags] = int32_t(desc.flags);
+    eye.words[kVREyeWordMemoryless] = int32_t(desc.memoryless);
+    return eye;
+}
+
 bool AlwaysActive(void*)
 {
     return true;
@@ -91,6 +144,32 @@ void SetupDisplayEye(void*, Camera*, int32_t eye, int32_t)
 bool EyeTexturesEnabled(void*)
 {
     return true;
+}
+Matrix4x4f EyeView(void* display, Camera*, int32_t eye)
+{
+    const XRRenderParams* params = EyeParams(Self(display), eye);
+    return params != nullptr ? ViewMatrixOf(params->pose) : Matrix4x4f::identity;
+}
+// From the culling pass render pass 0 names; an index outside the table names an all-zero pass.
+bool CullingParameters(void* display, Camera* camera, void* parameters)
+{
+    VRStereoCullingParameters* out = static_cast<VRStereoCullingParameters*>(parameters);
+    if (out == nullptr)
+        return false;
+    const XRFrameDesc& frame = Self(display).GetFrameReadCopy().frame;
+    const int32_t index = frame.renderPasses[0].cullingPassIndex;
+    static const XRCullingPass kZeroPass{};
+    const XRCullingPass& pass = index >= 0 && index < kXRMaxCullingPasses ? frame.cullingPasses[index] : kZeroPass;
+    out->view = ViewMatrixOf(pass.pose);
+    out->projection = ProjectionOf(pass.projection, camera);
+    // The plug-in's 32 bits as they are.
+    std::memcpy(&out->separation, &pass.separation, sizeof(out->separation));
+    return true;
+}
+VREyeTextureDesc PassDescriptor(void* display)
+{
+    const RenderTexture* texture = PassTexture(Self(display), 0);
+    return texture != nullptr ? EyeDescriptorOf(texture->GetDesc()) : kDefaultVREyeTextureDesc;
 }
 Matrix4x4f EyeProjection(void* display, Camera* camera, int32_t eye)
 {
@@ -246,7 +325,7 @@ VRDeviceShimFunction Handler(Function function)
 
 const DeviceHandler kDisplayDeviceHandlers[] = {
     {1, Handler(&AlwaysActive)},       {16, Handler(&BeforeRendering)},   {24, Handler(&SetupDisplayEye)},  {27, Handler(&EyeTexturesEnabled)},
-    {29, Handler(&EyeProjection)},     {37, Handler(&PassAspect)},        {47, Handler(&PassWidth)},        {48, Handler(&PassHeight)},
+    {28, Handler(&EyeView)},           {29, Handler(&EyeProjection)},     {30, Handler(&CullingParameters)}, {72, Handler(&PassDescriptor)},     {37, Handler(&PassAspect)},        {47, Handler(&PassWidth)},        {48, Handler(&PassHeight)},
     {49, Handler(&SinglePassLayout)},  {55, Handler(&EyePosition)},       {56, Handler(&EyeRotation)},      {73, Handler(&EyeTexture)},
     {75, Handler(&EyeZeroDimension)},  {76, Handler(&PassDimension)},     {96, Handler(&LayerCounts)},      {97, Handler(&RegistrationOpen)},
     {98, Handler(&RegisterLayers)},    {99, Handler(&UpdateLayer)},       {100, Handler(&LayerTexture)},

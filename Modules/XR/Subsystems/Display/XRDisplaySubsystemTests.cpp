@@ -214,6 +214,10 @@ TEST_F(XRDisplaySubsystemTest, WhileRunningTheVRDeviceAnswersFromThePluginsFrame
     EXPECT_EQ(vr.GetEyeTextureWidth(), 300);
     EXPECT_EQ(vr.GetEyeTextureHeight(), 150);
     EXPECT_EQ(vr.GetStereoAspect(Rectf(0, 0, 1, 1)), 2.0f);
+    const VREyeTextureDesc eyeDesc = vr.GetEyeTextureDesc();
+    EXPECT_EQ(eyeDesc.width, 300) << "render pass 0's texture";
+    EXPECT_EQ(eyeDesc.height, 150);
+    EXPECT_NE(eyeDesc.words[kVREyeWordFlags] & int32_t(kRTFlagEyeTexture), 0);
     EXPECT_FALSE(vr.IsSinglePassLayout()) << "the negation of the start flag";
     EXPECT_EQ(vr.GetEyeTexture(1), subsystem->GetTextureManager().FindTexture(plugin.secondTextureId)) << "multi-pass: the second eye's own pass";
     EXPECT_EQ(vr.GetCompositorLayerTexture(2), subsystem->GetTextureManager().FindTexture(plugin.textureId));
@@ -259,6 +263,8 @@ TEST_F(XRDisplaySubsystemTest, CompositorLayersRegisteredAndUpdatedThroughTheVRD
     ASSERT_EQ(subsystem->Start(), 0);
     IVRDevice& vr = *GetIVRDevice();
     EXPECT_TRUE(vr.IsCompositorRegistrationOpen());
+    const VREyeTextureDesc eyeDesc = vr.GetEyeTextureDesc();
+    EXPECT_EQ(std::memcmp(&eyeDesc, &kDefaultVREyeTextureDesc, sizeof(eyeDesc)), 0) << "no texture: the default descriptor";
     const VRCompositorLayerEntry entries[3] = {{512, 256, 4, 20}, {128, 64, 1, 4}, {32, 32, 1, 0}};
     const VRCompositorLayerRequest request = {entries, 3};
     EXPECT_TRUE(vr.RegisterCompositorLayers(&request, 5)) << "no more than the request holds";
