@@ -190,9 +190,23 @@ ScriptRuntime::IEnumerator AdsConfigLoader::FetchConfig()
     }
 }
 
+void AdsConfigLoader::OnApplicationPause(bool paused)
+{
+    if (paused)
+        SaveStats();
+}
+
+void AdsConfigLoader::OnApplicationQuit()
+{
+    SaveStats();
+}
+
 void AdsConfigLoader::SaveStats()
 {
     AdPlayStats& stats = AdsManager::Instance().MutableStats();
+    // Unstarted statistics have no run start: their minutes would count from the year 1.
+    if (!stats.Initialised())
+        return;
     stats.SaveMinutes();
     stats.SaveRuns();
     stats.SaveThird();
@@ -262,6 +276,8 @@ NUVRO_SCRIPT_CLASS(Game::Platform::AdsConfigLoader, NuvroEngine::NovaBehaviour, 
     c.Method("Awake", &Game::Platform::AdsConfigLoader::Awake);
     c.Method("Start", &Game::Platform::AdsConfigLoader::Start);
     c.Method("OnDestroy", &Game::Platform::AdsConfigLoader::OnDestroy);
+    c.Method("OnApplicationPause", &Game::Platform::AdsConfigLoader::OnApplicationPause);
+    c.Method("OnApplicationQuit", &Game::Platform::AdsConfigLoader::OnApplicationQuit);
     c.Method("FetchConfig", &Game::Platform::AdsConfigLoader::FetchConfig);
     c.Method("SaveStats", &Game::Platform::AdsConfigLoader::SaveStats);
 }

@@ -42,12 +42,16 @@ public:
     void Awake();
     void Start();
     void OnDestroy();
+    // The play statistics are saved when the game leaves the foreground and when it ends.
+    void OnApplicationPause(bool paused);
+    void OnApplicationQuit();
 
     ScriptRuntime::IEnumerator FetchConfig();
     void ParseConfig(const std::string* text);
     // Sets the manager's device class from the device model.
     static void DetectDeviceClass(const std::string& model);
-    // Saves the manager's play statistics: minutes, runs, then the third counter.
+    // Saves the manager's play statistics: minutes, runs, then the third counter. Before
+    // the statistics were started (no configuration yet) there is nothing to save.
     static void SaveStats();
 
     const std::optional<AdsConfig>& Config() const { return m_Config; }

@@ -192,8 +192,11 @@ TEST_F(AdsConfigLoaderTest, SavingTheStatisticsWritesTheLoadedValuesPlusThisRuns
 {
     m_Prefs = {{"AdStatsMinutes", 40}, {"AdStatsRuns", 6}};
     s_NowMicroseconds = 1'000'000'000'000'000;
+    Ref<AdsConfigLoader> loader = MakeLoader("figures");
+    loader->OnApplicationQuit();
+    EXPECT_TRUE(m_Saved.empty()) << "no statistics before the configuration";
     const std::string config = kConfig;
-    MakeLoader("figures")->ParseConfig(&config);
+    loader->ParseConfig(&config);
     ASSERT_TRUE(AdsManager::Instance().Stats().Initialised());
     AdsManager::Instance().MutableStats().thirdThisRun = 3;
 
@@ -211,5 +214,16 @@ TEST_F(AdsConfigLoaderTest, SavingTheStatisticsWritesTheLoadedValuesPlusThisRuns
         AdsConfigLoader::SaveStats();
         EXPECT_EQ((std::vector<std::string>{test.minutes, "AdStatsRuns 7", "AdStatsThird 3"}), m_Saved) << "the same base every time";
     }
+    // Leaving the foreground and ending save them too; coming back does not.
+    for (const bool paused : {false, true})
+    {
+        SCOPED_TRACE(paused);
+        m_Saved.clear();
+        loader->OnApplicationPause(paused);
+        EXPECT_EQ(paused ? 3u : 0u, m_Saved.size());
+    }
+    m_Saved.clear();
+    loader->OnApplicationQuit();
+    EXPECT_EQ(3u, m_Saved.size());
 }
 } // namespace
