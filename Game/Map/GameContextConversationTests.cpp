@@ -56,12 +56,8 @@ protected:
         m_Hud->sideButton = Make("Side Button", hudObject);
         hudObject->SetActive(true);
 
-        Ref<NuvroEngine::GameObject> hubObject = Make("Map Screen");
-        hubObject->SetActive(false);
-        m_Hub = hubObject->AddComponent<Game::Map::TestGameEvents>();
-        m_Hub->BadgeText = Make("Badge", hubObject)->AddComponent<RichText::RecordingRichText>();
-        m_Hub->BadgeLabel = Make("Badge Label", hubObject)->AddComponent<RichText::RecordingRichText>();
-        hubObject->SetActive(true);
+        m_Hub = MakeInactiveHub();
+        m_Hub->gameObject()->SetActive(true);
 
         m_CameraObject = Make("Game Camera");
         m_CameraObject->AddComponent<Game::Core::GameCamera>();

@@ -54,12 +54,8 @@ protected:
     }
     void MakeHub()
     {
-        Ref<NuvroEngine::GameObject> hubObject = Make("Map Screen");
-        hubObject->SetActive(false);
-        m_Hub = hubObject->AddComponent<Game::Map::TestGameEvents>();
-        m_Hub->BadgeText = Make("Badge", hubObject)->AddComponent<RichText::RecordingRichText>();
-        m_Hub->BadgeLabel = Make("Badge Label", hubObject)->AddComponent<RichText::RecordingRichText>();
-        hubObject->SetActive(true);
+        m_Hub = MakeInactiveHub();
+        m_Hub->gameObject()->SetActive(true);
     }
 
     std::unique_ptr<Game::FrontEnd::RecordingSceneLoader> m_Loader;

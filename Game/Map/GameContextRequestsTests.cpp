@@ -196,13 +196,9 @@ protected:
         TestResourceTable::AddObject("Music/StreetsDay", m_Day);
         TestResourceTable::AddObject("Music/StreetsNight", m_Night);
 
-        Ref<NuvroEngine::GameObject> hubObject = Make("Map Screen");
-        hubObject->SetActive(false);
-        m_Hub = hubObject->AddComponent<Game::Map::TestGameEvents>();
-        m_Hub->BadgeText = Make("Badge", hubObject)->AddComponent<RichText::RecordingRichText>();
-        m_Hub->BadgeLabel = Make("Badge Label", hubObject)->AddComponent<RichText::RecordingRichText>();
+        m_Hub = MakeInactiveHub();
         m_Hub->IsFirstHalf = true;
-        hubObject->SetActive(true);
+        m_Hub->gameObject()->SetActive(true);
     }
     void TearDown() override
     {

@@ -34,14 +34,9 @@ protected:
         m_Context = MakeContext();
         m_Context->HudWidgets = ScriptRuntime::New<Game::Map::GameContext::WidgetList>();
 
-        Ref<NuvroEngine::GameObject> screen = Make("Map Screen");
-        screen->SetActive(false);
-        m_Hub = screen->AddComponent<Game::Map::TestGameEvents>();
+        m_Hub = MakeInactiveHub();
         m_Hub->PanelAnimator = AnimatorIn(GameEvents::kPanelOpenState);
-        m_Hub->BadgeText = Make("Badge", screen)->AddComponent<RichText::RecordingRichText>();
-        m_Hub->BadgeLabel = Make("Badge Label", screen)->AddComponent<RichText::RecordingRichText>();
-
-        screen->SetActive(true);
+        m_Hub->gameObject()->SetActive(true);
 
         Ref<NuvroEngine::GameObject> display = Make("Display");
         display->SetActive(false);

@@ -199,13 +199,9 @@ TEST_F(MapLocationTest, TheClockTheHuntAndTheFixedPlaceDecideBeforeTheStages)
     EXPECT_TRUE(m_Location->get_IsAvailable()) << "with no hub the clock counts as day";
     EXPECT_TRUE(m_Location->DayAtRefresh);
 
-    Ref<NuvroEngine::GameObject> screen = Make("Map Screen");
-    screen->SetActive(false);
-    Ref<Game::Map::TestGameEvents> hub = screen->AddComponent<Game::Map::TestGameEvents>();
-    hub->BadgeText = Make("Hub Badge", screen)->AddComponent<RichText::RecordingRichText>();
-    hub->BadgeLabel = Make("Hub Label", screen)->AddComponent<RichText::RecordingRichText>();
+    Ref<Game::Map::TestGameEvents> hub = MakeInactiveHub();
     hub->SetNightClock();
-    screen->SetActive(true);
+    hub->gameObject()->SetActive(true);
     m_Location->Refresh();
     EXPECT_FALSE(m_Location->get_IsAvailable()) << "a day place at night";
     EXPECT_EQ(0, m_Context->ShownLocations->Count());

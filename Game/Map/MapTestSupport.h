@@ -24,6 +24,7 @@
 #include "ScriptApi/CoreModule/FakeEngineObjects.h"
 #include "ScriptApi/CoreModule/GameObject.h"
 #include "ScriptApi/CoreModule/Transform.h"
+#include "ScriptApi/RichText/RecordingRichText.h"
 
 namespace Game::Map
 {
@@ -107,6 +108,17 @@ protected:
     const std::vector<NuvroEngine::TestAnimatorCalls::PlayCall>& PlaysOf(const ScriptRuntime::Ref<NuvroEngine::Animator>& animator)
     {
         return m_Animators->Of(animator.Get()).plays;
+    }
+    // The map screen's hub on an inactive screen, with the two badge texts it writes; the
+    // caller sets what else the hub needs and activates the screen, which starts it.
+    ScriptRuntime::Ref<TestGameEvents> MakeInactiveHub()
+    {
+        ScriptRuntime::Ref<NuvroEngine::GameObject> screen = Make("Map Screen");
+        screen->SetActive(false);
+        ScriptRuntime::Ref<TestGameEvents> hub = screen->AddComponent<TestGameEvents>();
+        hub->BadgeText = Make("Hub Badge", screen)->AddComponent<RichText::RecordingRichText>();
+        hub->BadgeLabel = Make("Hub Label", screen)->AddComponent<RichText::RecordingRichText>();
+        return hub;
     }
     // The scene context, stored as the current one.
     ScriptRuntime::Ref<GameContext> MakeContext()

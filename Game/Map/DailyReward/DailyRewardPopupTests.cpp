@@ -96,13 +96,9 @@ protected:
         m_Context->HudGroup = Make("HUD Group");
         m_Context->InterfaceObjectA = Make("Interface A");
         m_Context->InterfaceObjectB = Make("Interface B");
-        Ref<NuvroEngine::GameObject> screen = Make("Map Screen");
-        screen->SetActive(false);
-        m_Hub = screen->AddComponent<Game::Map::TestGameEvents>();
+        m_Hub = MakeInactiveHub();
         m_Hub->PanelAnimator = AnimatorIn(Game::Map::GameEvents::kPanelOpenState, 1.0f);
-        m_Hub->BadgeText = Make("Badge", screen)->AddComponent<RichText::RecordingRichText>();
-        m_Hub->BadgeLabel = Make("Label", screen)->AddComponent<RichText::RecordingRichText>();
-        screen->SetActive(true);
+        m_Hub->gameObject()->SetActive(true);
         m_MapHud = Make("Map HUD")->AddComponent<Game::Map::MapHud>();
         m_MapHud->panelObject = Make("HUD Panel");
         m_MapHud->panelObject->SetActive(false);

@@ -208,13 +208,9 @@ TEST_F(MapCharacterLayoutsTest, AConversationsDemandedLayoutPlacesItsCharacterWh
 
 TEST_F(MapCharacterLayoutsTest, TheHubsDayCycleChoosesAgainAtTheEndOfTheFrame)
 {
-    Ref<NuvroEngine::GameObject> screen = Make("Map Screen");
-    screen->SetActive(false);
-    Ref<Game::Map::TestGameEvents> hub = screen->AddComponent<Game::Map::TestGameEvents>();
-    hub->BadgeText = Make("Badge", screen)->AddComponent<RichText::RecordingRichText>();
-    hub->BadgeLabel = Make("Label", screen)->AddComponent<RichText::RecordingRichText>();
+    Ref<Game::Map::TestGameEvents> hub = MakeInactiveHub();
     hub->SetNightClock();
-    screen->SetActive(true);
+    hub->gameObject()->SetActive(true);
 
     Ref<MapCharacterLayouts> behaviour = MakeLayouts({Layout("Day", 1, {{0, {1, 0, 0}}}), Layout("Night", 2, {{0, {2, 0, 0}}})}, true);
     EXPECT_EQ(hub.Get(), behaviour->hub.Get());

@@ -174,14 +174,10 @@ protected:
     // busy), awake and current.
     ScriptRuntime::Ref<TestGameEvents> MakeHub()
     {
-        ScriptRuntime::Ref<NuvroEngine::GameObject> screen = Make("Map Screen");
-        screen->SetActive(false);
-        ScriptRuntime::Ref<TestGameEvents> hub = screen->AddComponent<TestGameEvents>();
-        hub->BadgeText = Make("Badge", screen)->AddComponent<RichText::RecordingRichText>();
-        hub->BadgeLabel = Make("Badge Label", screen)->AddComponent<RichText::RecordingRichText>();
+        ScriptRuntime::Ref<TestGameEvents> hub = MakeInactiveHub();
         hub->PanelAnimator = AnimatorIn(GameEvents::kPanelClosedState);
         hub->SetDay(true);
-        screen->SetActive(true);
+        hub->gameObject()->SetActive(true);
         return hub;
     }
     ScriptRuntime::Ref<MapNode> Node(int index) { return m_Nodes[static_cast<size_t>(index)]; }

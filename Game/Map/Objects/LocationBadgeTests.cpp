@@ -65,14 +65,10 @@ protected:
     void MakeClock(bool firstHalf)
     {
         MakeContext();
-        Ref<NuvroEngine::GameObject> screen = Make("Map Screen");
-        screen->SetActive(false);
-        m_Hub = screen->AddComponent<Game::Map::TestGameEvents>();
-        m_Hub->BadgeText = Make("Hub Badge", screen)->AddComponent<RichText::RecordingRichText>();
-        m_Hub->BadgeLabel = Make("Hub Label", screen)->AddComponent<RichText::RecordingRichText>();
+        m_Hub = MakeInactiveHub();
         if (!firstHalf)
             m_Hub->SetNightClock();
-        screen->SetActive(true);
+        m_Hub->gameObject()->SetActive(true);
     }
     std::string LabelText() { return static_cast<RichText::RecordingRichText*>(m_Badge->Label.Get())->Recorded().text; }
     bool DayIconOn() { return m_Enabled[m_Badge->DayOnlyIcon.Get()]; }

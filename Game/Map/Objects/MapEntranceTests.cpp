@@ -85,14 +85,10 @@ protected:
     }
     void MakeHub(bool firstHalf)
     {
-        Ref<NuvroEngine::GameObject> screen = Make("Map Screen");
-        screen->SetActive(false);
-        m_Hub = screen->AddComponent<Game::Map::TestGameEvents>();
-        m_Hub->BadgeText = Make("Hub Badge", screen)->AddComponent<RichText::RecordingRichText>();
-        m_Hub->BadgeLabel = Make("Hub Label", screen)->AddComponent<RichText::RecordingRichText>();
+        m_Hub = MakeInactiveHub();
         if (!firstHalf)
             m_Hub->SetNightClock();
-        screen->SetActive(true);
+        m_Hub->gameObject()->SetActive(true);
     }
     std::string Current() { return m_Entrance->CurrentVariant != nullptr ? m_Entrance->CurrentVariant->Label->ToUtf8() : "none"; }
     void GiveTeam(int count)

@@ -34,13 +34,9 @@ protected:
         m_Fakes->Add<ScriptRuntime::Object*()>("NuvroEngine.Camera::get_main()", []() -> ScriptRuntime::Object* { return nullptr; }).Static();
         Game::Core::TestResourceTable::Install();
         Wake();
-        Ref<NuvroEngine::GameObject> screen = Make("Map Screen");
-        screen->SetActive(false);
-        m_Clock = screen->AddComponent<Game::Map::TestGameEvents>();
-        m_Clock->ClockDial = Make("Dial", screen)->transform();
-        m_Clock->BadgeText = Make("Hub Badge", screen)->AddComponent<RichText::RecordingRichText>();
-        m_Clock->BadgeLabel = Make("Hub Label", screen)->AddComponent<RichText::RecordingRichText>();
-        screen->SetActive(true);
+        m_Clock = MakeInactiveHub();
+        m_Clock->ClockDial = Make("Dial", m_Clock->gameObject())->transform();
+        m_Clock->gameObject()->SetActive(true);
         m_Loop.Frame(0.01);
         m_Rewards = std::make_unique<Game::Missions::TestRewardScreen>();
         m_Missions = std::make_unique<Game::Missions::TestMissionServices>();

@@ -47,13 +47,9 @@ protected:
     }
     void MakeClock(bool firstHalf)
     {
-        Ref<NuvroEngine::GameObject> screen = Make("Map Screen");
-        screen->SetActive(false);
-        m_Clock = screen->AddComponent<Game::Map::TestGameEvents>();
-        m_Clock->ClockDial = Make("Dial", screen)->transform();
-        m_Clock->BadgeText = Make("Hub Badge", screen)->AddComponent<RichText::RecordingRichText>();
-        m_Clock->BadgeLabel = Make("Hub Label", screen)->AddComponent<RichText::RecordingRichText>();
-        screen->SetActive(true);
+        m_Clock = MakeInactiveHub();
+        m_Clock->ClockDial = Make("Dial", m_Clock->gameObject())->transform();
+        m_Clock->gameObject()->SetActive(true);
         m_Loop.Frame(0.01);
         // Set after the start, which reads the clock back.
         if (!firstHalf)
