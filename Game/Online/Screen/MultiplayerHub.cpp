@@ -194,7 +194,6 @@ void MultiplayerHub::StartOnlineBattle(OnlinePlayerSync* sync, int32_t locationI
     setup->m_Mode = 2;
     setup->m_OpponentId = kOpponentProfileId;
     setup->m_OpponentName = System::String::New(sync != nullptr ? sync->get_OwnerNickname() : std::string());
-    setup->m_StartStatusDuration = 0;
     setup->m_ArenaId = locationId;
     PvpBattleScreen::SetSetup(setup);
     OnlineBattleController::BeginSessionStatic();

@@ -158,7 +158,6 @@ TEST_F(MultiplayerHubTest, ASyncMessageStartsTheBattleAtItsLocationAndLoadsAfter
     EXPECT_EQ(0, setup->m_Kind);
     EXPECT_EQ(2, setup->m_Mode);
     EXPECT_EQ(54, setup->m_OpponentId);
-    EXPECT_EQ(0, setup->m_StartStatusDuration);
     EXPECT_EQ(5, setup->m_ArenaId);
     EXPECT_EQ(opponent.get_OwnerNickname(), System::String::Utf8Of(setup->m_OpponentName));
 
