@@ -15,7 +15,9 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Graphics/Builtin/GraphicsBlitting.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Interfaces/ScreenManager.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -171,6 +173,23 @@ VREyeTextureDesc PassDescriptor(void* display)
     const RenderTexture* texture = PassTexture(Self(display), 0);
     return texture != nullptr ? EyeDescriptorOf(texture->GetDesc()) : kDefaultVREyeTextureDesc;
 }
+// Render pass 0's texture onto the current target, cropped to the screen's aspect.
+void MirrorBlit(void* display)
+{
+    RenderTexture* texture = PassTexture(Self(display), 0);
+    if (texture == nullptr)
+        return;
+    float screenAspect = 0.0f;
+    if (ScreenManager* screen = GetScreenManagerPtr())
+        if (screen->GetHeight() > 0)
+            screenAspect = float(screen->GetWidth()) / float(screen->GetHeight());
+    const float textureAspect = texture->GetDataHeight() > 0 ? float(texture->GetDataWidth()) / float(texture->GetDataHeight()) : 0.0f;
+    const Rectf source = XRMirrorSourceRect(textureAspect, screenAspect);
+    const bool array = texture->GetDimension() == kTexDim2DArray;
+    BlitTextureWithBuiltinMaterial(texture, Vector2f(source.x, source.y), Vector2f(source.x + source.width, source.y + source.height),
+                                   RenderTexture::GetActive(), Vector2f(0.0f, 0.0f), Vector2f(1.0f, 1.0f), false,
+                                   array ? kBlitMaterialTexArraySlice : kBlitMaterialCopy, 0.0f, 0.0f);
+}
 Matrix4x4f EyeProjection(void* display, Camera* camera, int32_t eye)
 {
     const XRRenderParams* params = EyeParams(Self(display), eye);
@@ -325,12 +344,22 @@ VRDeviceShimFunction Handler(Function function)
 
 const DeviceHandler kDisplayDeviceHandlers[] = {
     {1, Handler(&AlwaysActive)},       {16, Handler(&BeforeRendering)},   {24, Handler(&SetupDisplayEye)},  {27, Handler(&EyeTexturesEnabled)},
-    {28, Handler(&EyeView)},           {29, Handler(&EyeProjection)},     {30, Handler(&CullingParameters)}, {72, Handler(&PassDescriptor)},     {37, Handler(&PassAspect)},        {47, Handler(&PassWidth)},        {48, Handler(&PassHeight)},
+    {28, Handler(&EyeView)},           {29, Handler(&EyeProjection)},     {30, Handler(&CullingParameters)}, {72, Handler(&PassDescriptor)},    {74, Handler(&MirrorBlit)},     {37, Handler(&PassAspect)},        {47, Handler(&PassWidth)},        {48, Handler(&PassHeight)},
     {49, Handler(&SinglePassLayout)},  {55, Handler(&EyePosition)},       {56, Handler(&EyeRotation)},      {73, Handler(&EyeTexture)},
     {75, Handler(&EyeZeroDimension)},  {76, Handler(&PassDimension)},     {96, Handler(&LayerCounts)},      {97, Handler(&RegistrationOpen)},
     {98, Handler(&RegisterLayers)},    {99, Handler(&UpdateLayer)},       {100, Handler(&LayerTexture)},
 };
 } // namespace
+
+Rectf XRMirrorSourceRect(float textureAspect, float targetAspect)
+{
+    if (!(textureAspect > 0.0f) || !(targetAspect > 0.0f))
+        return Rectf(0.0f, 0.0f, 1.0f, 1.0f);
+    const float ratio = textureAspect / targetAspect;
+    const float width = ratio > 1.0f ? 1.0f / ratio : 1.0f;
+    const float height = ratio < 1.0f ? ratio : 1.0f;
+    return Rectf((1.0f - width) * 0.5f, (1.0f - height) * 0.5f, width, height);
+}
 
 void XRDisplaySubsystem::InstallDeviceHandlers()
 {

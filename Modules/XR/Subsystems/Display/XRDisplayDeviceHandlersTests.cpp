@@ -230,3 +230,28 @@ TEST_F(XRDisplayDeviceHandlersTest, CullingComesFromThePassRenderPassZeroNamesOr
         subsystem->Stop();
     }
 }
+
+TEST(XRMirrorSourceRectTest, TheMirrorShowsTheCentreOfTheEyeTextureInTheScreensShape)
+{
+    struct Case
+    {
+        float textureAspect;
+        float screenAspect;
+        Rectf expected;
+    };
+    const Case cases[] = {
+        {2.0f, 1.0f, {0.25f, 0.0f, 0.5f, 1.0f}},    // wider texture: its middle half across
+        {1.0f, 2.0f, {0.0f, 0.25f, 1.0f, 0.5f}},    // taller texture: its middle half down
+        {1.5f, 1.5f, {0.0f, 0.0f, 1.0f, 1.0f}},
+        {0.0f, 1.0f, {0.0f, 0.0f, 1.0f, 1.0f}},     // a texture of height 0
+        {2.0f, 0.0f, {0.0f, 0.0f, 1.0f, 1.0f}},     // no screen
+    };
+    for (const Case& c : cases)
+    {
+        const Rectf rect = XRMirrorSourceRect(c.textureAspect, c.screenAspect);
+        EXPECT_FLOAT_EQ(rect.x, c.expected.x) << c.textureAspect << " on " << c.screenAspect;
+        EXPECT_FLOAT_EQ(rect.y, c.expected.y) << c.textureAspect << " on " << c.screenAspect;
+        EXPECT_FLOAT_EQ(rect.width, c.expected.width) << c.textureAspect << " on " << c.screenAspect;
+        EXPECT_FLOAT_EQ(rect.height, c.expected.height) << c.textureAspect << " on " << c.screenAspect;
+    }
+}

@@ -11,6 +11,7 @@
 #include "Modules/XR/Subsystems/Display/XRTextureManager.h"
 #include "Modules/XR/XRSubsystem.h"
 #include "Modules/XR/XRSubsystemDescriptor.h"
+#include "Runtime/Math/Rect.h"
 
 typedef int32_t (*XRDisplayStateFunction)(XRSubsystem* subsystem, void* userData, void* state);
 
@@ -109,6 +110,11 @@ private:
     RenderThreadView m_RenderView;
     XRTextureManager m_Textures;
 };
+
+// The part of an eye texture the mirror shows on a target of another aspect (width over
+// height): centred, cropped to the target's shape, in normalised texture coordinates.
+// The whole texture when either aspect is not positive.
+Rectf XRMirrorSourceRect(float textureAspect, float targetAspect);
 
 inline constexpr XRInterfaceGUID kXRDisplayInterfaceGUID = {0x2F7DE56E69394316ull, 0x965E41857933BFF9ull};
 
