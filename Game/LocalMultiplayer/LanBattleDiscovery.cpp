@@ -3,8 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "Game/Figures/MatchSession.h"
-#include "Game/Figures/PlayerData.h"
+#include "Game/Online/OnlineSession.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/CoreModule/Debug.h"
 #include "ScriptApi/CoreModule/TimeAndSystemInfo.h"
@@ -47,10 +46,8 @@ void Bound(Ref<System::String>& text)
 
 Ref<System::String> LocalPlayerId()
 {
-    if (!Figures::PlayerData::HasInstance())
-        return nullptr;
-    const Ref<Figures::MatchSession>& session = Figures::PlayerData::Instance()->get_Session();
-    return session.Get() != nullptr ? session->FriendCode : nullptr;
+    const Online::MatchSession* session = Online::MatchSession::Current();
+    return session != nullptr ? session->OwnId : nullptr;
 }
 } // namespace
 

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "Game/Online/OnlineSession.h"
 #include "Modules/JSONSerialize/JsonUtility.h"
 #include "Modules/JSONSerialize/ScriptJsonTransfer.h"
 #include "Runtime/Logging/LogCapture.h"
@@ -124,8 +125,12 @@ TEST_F(LanBattleDiscoveryTest, ANewIdIsListedOnceAndKeepsItsFirstInfo)
     EXPECT_EQ(nullptr, m_Discovery->FindPlayer(Text("P2")).Get());
 }
 
-TEST_F(LanBattleDiscoveryTest, OtherVersionsBrokenTextsAndEmptyPayloadsAreNeverListed)
+TEST_F(LanBattleDiscoveryTest, OwnIdOtherVersionsBrokenTextsAndEmptyPayloadsAreNeverListed)
 {
+    Game::Online::MatchSession session(Text("ME"), Text("Me"));
+    Game::Online::MatchSession::Install(&session);
+    Hear(Payload("ME"), "::ffff:127.0.0.5");
+    Game::Online::MatchSession::Install(nullptr);
     LogCapture log;
     Hear(Payload("P1", "Ann", "0.9"));
     Hear("{\"info\":{}}");
