@@ -13,7 +13,7 @@
 
 #include "Game/Core/Services/ObjectPool.h"
 #include "Game/Map/MapTestSupport.h"
-#include "Game/Map/Navigation/TestMapGraph.h"
+#include "Game/Map/Navigation/TestMapHuntGraph.h"
 #include "Game/Map/TicketHuntController.h"
 #include "Game/Map/TicketHuntSettings.h"
 #include "Runtime/Nova/ScriptableObjectCreation.h"
@@ -249,36 +249,19 @@ TEST_F(SpeedPickupTest, ASlowDownPlaysItsOwnCollectStateAndAReleasedPickupStopsI
     EXPECT_EQ(SpeedPickup::kSlowDownCollectState, PlaysOf(pickup->animator).back().stateName);
 }
 // The avatar of a district graph with the hunt's speeds; the pickups stand on the map.
-class SpeedPickupEffectTest : public Game::Map::MapGraphTest
+class SpeedPickupEffectTest : public Game::Map::MapHuntGraphTest
 {
 protected:
     void SetUp() override
     {
-        MapGraphTest::SetUp();
-        RegisterScriptableObjectInternalCalls();
-        m_Context = Make("Scene Context")->AddComponent<Game::Map::TestGameContext>();
-        Game::Map::GameContext::SetInstance(m_Context);
-        m_Hub = MakeHub();
-        MakeDistrict();
+        MapHuntGraphTest::SetUp();
         MakeAvatar(0, 0);
         m_Context->PathFinder = m_Avatar;
-        m_Tuning = std::make_unique<Game::Map::TestMapTuning>();
-        m_Settings = NuvroEngine::ScriptableObject::CreateInstance<Game::Map::TicketHuntSettings>();
         m_Settings->normalSpeed = 2.0f;
         m_Settings->boostSpeed = 4.0f;
         m_Settings->slowSpeed = 1.0f;
         m_Settings->boostDuration = 2.0f;
         m_Settings->slowDuration = 2.0f;
-        m_Tuning->huntSettings = m_Settings;
-    }
-    void TearDown() override
-    {
-        m_Context = nullptr;
-        m_Hub = nullptr;
-        m_Tuning.reset();
-        NuvroEngine::Object::DestroyImmediate(m_Settings.Get());
-        m_Settings = nullptr;
-        MapGraphTest::TearDown();
     }
     Ref<SpeedPickup> MakeStandingPickup(int32_t kind)
     {
@@ -290,11 +273,6 @@ protected:
         object->SetActive(true);
         return pickup;
     }
-
-    std::unique_ptr<Game::Map::TestMapTuning> m_Tuning;
-    Ref<Game::Map::TicketHuntSettings> m_Settings;
-    Ref<Game::Map::TestGameContext> m_Context;
-    Ref<Game::Map::TestGameEvents> m_Hub;
 };
 
 TEST_F(SpeedPickupEffectTest, ACollectedPickupGivesTheAvatarItsSpeedEffect)

@@ -11,7 +11,7 @@
 
 #include "Game/Core/Services/ObjectPool.h"
 #include "Game/Map/Hunt/SpeedPickup.h"
-#include "Game/Map/Navigation/TestMapGraph.h"
+#include "Game/Map/Navigation/TestMapHuntGraph.h"
 #include "Game/Map/TicketHuntSettings.h"
 #include "Runtime/Nova/ScriptableObjectCreation.h"
 #include "ScriptApi/CoreModule/Random.h"
@@ -26,25 +26,17 @@ using Game::Map::TicketHuntLayouts;
 using Game::Map::TicketSpawnPoint;
 using ScriptRuntime::Ref;
 
-class TicketHuntLayoutsTest : public Game::Map::MapGraphTest
+class TicketHuntLayoutsTest : public Game::Map::MapHuntGraphTest
 {
 protected:
     void SetUp() override
     {
-        MapGraphTest::SetUp();
-        RegisterScriptableObjectInternalCalls();
+        MapHuntGraphTest::SetUp();
         TicketHuntLayouts::ResetStatics();
-        m_Context = Make("Scene Context")->AddComponent<Game::Map::TestGameContext>();
-        Game::Map::GameContext::SetInstance(m_Context);
-        m_Hub = MakeHub();
-        MakeDistrict();
         MakeAvatar(0, 0);
         m_Context->PathFinder = m_Avatar;
-        m_Tuning = std::make_unique<Game::Map::TestMapTuning>();
-        m_Settings = NuvroEngine::ScriptableObject::CreateInstance<Game::Map::TicketHuntSettings>();
         m_Settings->boostPatrolSpeed = 3.0f;
         m_Settings->slowPatrolSpeed = 1.5f;
-        m_Tuning->huntSettings = m_Settings;
         Ref<NuvroEngine::GameObject> ticket = Make("HuntTicket");
         ticket->SetActive(false);
         Game::Core::TestResourceTable::AddObject(TicketHuntLayouts::kTicketPath, ticket);
@@ -60,13 +52,8 @@ protected:
     {
         m_Layouts = nullptr;
         m_Holder = nullptr;
-        m_Context = nullptr;
-        m_Hub = nullptr;
-        m_Tuning.reset();
-        NuvroEngine::Object::DestroyImmediate(m_Settings.Get());
-        m_Settings = nullptr;
         TicketHuntLayouts::ResetStatics();
-        MapGraphTest::TearDown();
+        MapHuntGraphTest::TearDown();
     }
     // An inactive layout under the holder with a ticket point on each node.
     Ref<TicketHuntLayout> AddLayout(const std::string& name, std::vector<int> nodes)
@@ -91,10 +78,6 @@ protected:
             Game::Core::ObjectPool::Release((*objects)[i], true);
     }
 
-    std::unique_ptr<Game::Map::TestMapTuning> m_Tuning;
-    Ref<Game::Map::TicketHuntSettings> m_Settings;
-    Ref<Game::Map::TestGameContext> m_Context;
-    Ref<Game::Map::TestGameEvents> m_Hub;
     Ref<NuvroEngine::GameObject> m_Holder;
     Ref<TicketHuntLayouts> m_Layouts;
 };

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Game/Map/Navigation/TestMapGraph.h"
+#include "Game/Map/Navigation/TestMapHuntGraph.h"
 #include "Game/Map/TicketHuntController.h"
 #include "Game/Map/TicketHuntSettings.h"
 #include "Runtime/Nova/ScriptableObjectCreation.h"
@@ -19,25 +19,17 @@ namespace
 using Game::Map::MapPathfinder;
 using ScriptRuntime::Ref;
 
-class MapPathfinderSpeedTest : public Game::Map::MapGraphTest
+class MapPathfinderSpeedTest : public Game::Map::MapHuntGraphTest
 {
 protected:
     void SetUp() override
     {
-        MapGraphTest::SetUp();
-        RegisterScriptableObjectInternalCalls();
-        m_Context = Make("Scene Context")->AddComponent<Game::Map::TestGameContext>();
-        Game::Map::GameContext::SetInstance(m_Context);
-        m_Hub = MakeHub();
-        MakeDistrict();
-        m_Tuning = std::make_unique<Game::Map::TestMapTuning>();
-        m_Settings = NuvroEngine::ScriptableObject::CreateInstance<Game::Map::TicketHuntSettings>();
+        MapHuntGraphTest::SetUp();
         m_Settings->normalSpeed = 2.0f;
         m_Settings->boostSpeed = 4.0f;
         m_Settings->slowSpeed = 1.0f;
         m_Settings->boostDuration = 3.0f;
         m_Settings->slowDuration = 1.0f;
-        m_Tuning->huntSettings = m_Settings;
         Ref<NuvroEngine::GameObject> effect = Make("BoostEffect");
         effect->SetActive(false);
         Game::Core::TestResourceTable::AddObject(MapPathfinder::kBoostEffectPath, effect);
@@ -50,19 +42,10 @@ protected:
     void TearDown() override
     {
         m_Hunt = nullptr;
-        m_Context = nullptr;
-        m_Hub = nullptr;
-        m_Tuning.reset();
-        NuvroEngine::Object::DestroyImmediate(m_Settings.Get());
-        m_Settings = nullptr;
-        MapGraphTest::TearDown();
+        MapHuntGraphTest::TearDown();
     }
 
-    std::unique_ptr<Game::Map::TestMapTuning> m_Tuning;
-    Ref<Game::Map::TicketHuntSettings> m_Settings;
     Ref<Game::Map::TicketHuntController> m_Hunt;
-    Ref<Game::Map::TestGameContext> m_Context;
-    Ref<Game::Map::TestGameEvents> m_Hub;
 };
 
 TEST_F(MapPathfinderSpeedTest, ANewSpeedReAimsTheStepAtItsTargetAndStandingOnlySetsIt)

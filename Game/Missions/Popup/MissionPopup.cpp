@@ -64,6 +64,50 @@ int32_t CountOf(const Ref<ScriptRuntime::Array<int32_t>>& counts, int32_t index)
     return counts.Get() != nullptr && index < counts->Length() ? (*counts)[index] : 0;
 }
 
+// An active mission's entry, not met yet, with the listed mission it stands for.
+struct OpenMission
+{
+    Ref<MissionEntry> entry;
+    Ref<MissionDefinition> mission;
+};
+
+// A copy of the open entries, so that what a handler does to the entries cannot disturb
+// the walk; entries whose mission is not listed are left out.
+std::vector<OpenMission> OpenListedMissions()
+{
+    std::vector<OpenMission> open;
+    const Ref<PlayerData> player = PlayerData::Instance();
+    if (const auto& active = player->get_ActiveMissions(); active.Get() != nullptr)
+        for (int32_t i = 0; i < active->Count(); ++i)
+        {
+            const Ref<MissionEntry>& entry = (*active)[i];
+            if (entry.Get() == nullptr || entry->IsMet)
+                continue;
+            if (Ref<MissionDefinition> mission = ListedMission(entry->Id); mission.Get() != nullptr)
+                open.push_back({entry, std::move(mission)});
+        }
+    return open;
+}
+
+// Whether a collection mission has a requirement of the kind, not yet met, that takes
+// what was obtained.
+template<typename Takes>
+bool WantsUnmet(const OpenMission& open, int32_t requirementKind, Takes takes)
+{
+    const MissionDefinition& mission = *open.mission;
+    if (mission.kind != MissionKind::kCollectRequirements || mission.requirements.Get() == nullptr)
+        return false;
+    const Ref<ScriptRuntime::Array<int32_t>> counts = open.entry->get_RequirementCounts();
+    for (int32_t r = 0; r < mission.requirements->Length(); ++r)
+    {
+        const Ref<MissionRequirement>& requirement = (*mission.requirements)[r];
+        if (requirement.Get() != nullptr && requirement->requirementKind == requirementKind && CountOf(counts, r) < requirement->requiredCount &&
+            takes(*requirement))
+            return true;
+    }
+    return false;
+}
+
 int32_t Occurrences(const Ref<System::Collections::Generic::List<int32_t>>& ids, int32_t id)
 {
     int32_t found = 0;
@@ -150,40 +194,21 @@ void MissionPopup::OnFigureObtained(Ref<FigureInstance> figure)
 {
     if (figure.Get() == nullptr)
         return;
-    const Ref<PlayerData> player = PlayerData::Instance();
-    // A copy, so that what a handler does to the entries cannot disturb the walk.
-    std::vector<Ref<MissionEntry>> entries;
-    if (const auto& active = player->get_ActiveMissions(); active.Get() != nullptr)
-        for (int32_t i = 0; i < active->Count(); ++i)
-            entries.push_back((*active)[i]);
-    for (const Ref<MissionEntry>& entry : entries)
+    for (const OpenMission& open : OpenListedMissions())
     {
-        if (entry.Get() == nullptr || entry->IsMet)
-            continue;
-        const Ref<MissionDefinition> mission = ListedMission(entry->Id);
-        if (mission.Get() == nullptr)
-            continue;
         // A figure mission counts every obtained figure of a listed id, repeats included.
-        if (mission->kind == MissionKind::kObtainFigures && figure->Definition.Get() != nullptr &&
-            Occurrences(mission->idList, figure->Definition->Id) > 0)
+        if (open.mission->kind == MissionKind::kObtainFigures && figure->Definition.Get() != nullptr &&
+            Occurrences(open.mission->idList, figure->Definition->Id) > 0)
         {
-            Enqueue(entry->Id, figure, nullptr);
+            Enqueue(open.entry->Id, figure, nullptr);
             return;
         }
-        if (mission->kind != MissionKind::kCollectRequirements || mission->requirements.Get() == nullptr)
-            continue;
-        const Ref<ScriptRuntime::Array<int32_t>> counts = entry->get_RequirementCounts();
-        for (int32_t r = 0; r < mission->requirements->Length(); ++r)
+        if (WantsUnmet(open, MissionRequirement::kFigure, [&](const MissionRequirement& requirement) {
+                return requirement.figureCriteria.Get() != nullptr && requirement.figureCriteria->Matches(figure);
+            }))
         {
-            const Ref<MissionRequirement>& requirement = (*mission->requirements)[r];
-            if (requirement.Get() == nullptr || requirement->requirementKind != MissionRequirement::kFigure ||
-                CountOf(counts, r) >= requirement->requiredCount)
-                continue;
-            if (requirement->figureCriteria.Get() != nullptr && requirement->figureCriteria->Matches(figure))
-            {
-                Enqueue(entry->Id, figure, nullptr);
-                return;
-            }
+            Enqueue(open.entry->Id, figure, nullptr);
+            return;
         }
     }
 }
@@ -192,32 +217,12 @@ void MissionPopup::OnItemObtained(Ref<ItemDefinition> item)
 {
     if (item.Get() == nullptr)
         return;
-    const Ref<PlayerData> player = PlayerData::Instance();
-    std::vector<Ref<MissionEntry>> entries;
-    if (const auto& active = player->get_ActiveMissions(); active.Get() != nullptr)
-        for (int32_t i = 0; i < active->Count(); ++i)
-            entries.push_back((*active)[i]);
-    for (const Ref<MissionEntry>& entry : entries)
-    {
-        if (entry.Get() == nullptr || entry->IsMet)
-            continue;
-        const Ref<MissionDefinition> mission = ListedMission(entry->Id);
-        if (mission.Get() == nullptr || mission->kind != MissionKind::kCollectRequirements || mission->requirements.Get() == nullptr)
-            continue;
-        const Ref<ScriptRuntime::Array<int32_t>> counts = entry->get_RequirementCounts();
-        for (int32_t r = 0; r < mission->requirements->Length(); ++r)
+    for (const OpenMission& open : OpenListedMissions())
+        if (WantsUnmet(open, MissionRequirement::kItem, [&](const MissionRequirement& requirement) { return requirement.CountsItem(item->get_Id()); }))
         {
-            const Ref<MissionRequirement>& requirement = (*mission->requirements)[r];
-            if (requirement.Get() == nullptr || requirement->requirementKind != MissionRequirement::kItem ||
-                CountOf(counts, r) >= requirement->requiredCount)
-                continue;
-            if (requirement->CountsItem(item->get_Id()))
-            {
-                Enqueue(entry->Id, nullptr, item);
-                return;
-            }
+            Enqueue(open.entry->Id, nullptr, item);
+            return;
         }
-    }
 }
 
 ScriptRuntime::IEnumerator MissionPopup::ProcessQueue()
