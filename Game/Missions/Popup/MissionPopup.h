@@ -91,8 +91,9 @@ public:
     static void ClaimMission(ScriptRuntime::Ref<MissionDefinition> mission);
     static int32_t RequiredCountFor(int32_t missionId, int32_t figureId);
     static int32_t ProgressFor(int32_t missionId, int32_t figureId);
-    static ScriptRuntime::IEnumerator CountChange(ScriptRuntime::Ref<RichText::RichTextBase> label, ScriptRuntime::Ref<System::String> fromText,
-                                                  ScriptRuntime::Ref<System::String> toText, float delay);
+    SCRIPT_STATIC_COROUTINE static ScriptRuntime::IEnumerator CountChange(ScriptRuntime::Ref<RichText::RichTextBase> label,
+                                                                          ScriptRuntime::Ref<System::String> fromText,
+                                                                          ScriptRuntime::Ref<System::String> toText, float delay);
 
     ScriptRuntime::Ref<NuvroEngine::GameObject> panel;
     ScriptRuntime::Ref<NuvroEngine::Animator> animator;

@@ -65,7 +65,7 @@ public:
     void OnTimerExpired();
     // Run by the scene loader in the battle scene of an online battle: once both players
     // are ready there, the room's master stamps the battle's start on the room.
-    static ScriptRuntime::IEnumerator WaitUntilBothReady();
+    SCRIPT_STATIC_COROUTINE static ScriptRuntime::IEnumerator WaitUntilBothReady();
     // Returns the slot's model to the pool and empties the slot.
     void ReleaseSlotModel(ScriptRuntime::Ref<TeamSlot> slot);
 
