@@ -160,99 +160,62 @@ Ref<PendingAction> OnlinePlayerSync::Request(const ActionArguments& arguments)
 
 Ref<PendingAction> OnlinePlayerSync::RequestUseAbility(int32_t abilityId, int32_t figureId, bool flag, int32_t seed, float amountA, float amountB)
 {
-    ActionArguments arguments{SyncActionKind::UseAbility};
-    arguments.actionId = abilityId;
-    arguments.figureId = figureId;
-    arguments.flag = flag;
-    arguments.seed = seed;
-    arguments.amountA = amountA;
-    arguments.amountB = amountB;
-    return Request(arguments);
+    return Request({.kind = SyncActionKind::UseAbility, .actionId = abilityId, .figureId = figureId, .flag = flag, .amountA = amountA, .amountB = amountB, .seed = seed});
 }
 
 Ref<PendingAction> OnlinePlayerSync::RequestSwapFigure(int32_t figureId)
 {
-    ActionArguments arguments{SyncActionKind::SwapFigure};
-    arguments.figureId = figureId;
-    return Request(arguments);
+    return Request({.kind = SyncActionKind::SwapFigure, .figureId = figureId});
 }
 
 Ref<PendingAction> OnlinePlayerSync::RequestFigureEvent(int32_t eventType, int32_t seed)
 {
-    ActionArguments arguments{SyncActionKind::FigureEvent};
-    arguments.actionId = eventType;
-    arguments.seed = seed;
-    return Request(arguments);
+    return Request({.kind = SyncActionKind::FigureEvent, .actionId = eventType, .seed = seed});
 }
 
 Ref<PendingAction> OnlinePlayerSync::RequestApplyStatus(int32_t statusEffectId, int32_t seed)
 {
-    ActionArguments arguments{SyncActionKind::ApplyStatus};
-    arguments.actionId = statusEffectId;
-    arguments.seed = seed;
-    return Request(arguments);
+    return Request({.kind = SyncActionKind::ApplyStatus, .actionId = statusEffectId, .seed = seed});
 }
 
 Ref<PendingAction> OnlinePlayerSync::RequestTriggerStatus(int32_t statusEffectId, int32_t seed)
 {
-    ActionArguments arguments{SyncActionKind::TriggerStatus};
-    arguments.actionId = statusEffectId;
-    arguments.seed = seed;
-    return Request(arguments);
+    return Request({.kind = SyncActionKind::TriggerStatus, .actionId = statusEffectId, .seed = seed});
 }
 
 Ref<PendingAction> OnlinePlayerSync::RequestActionRoll(int32_t figureValue, int32_t seed)
 {
-    ActionArguments arguments{SyncActionKind::ActionRoll};
-    arguments.figureId = figureValue;
-    arguments.seed = seed;
-    return Request(arguments);
+    return Request({.kind = SyncActionKind::ActionRoll, .figureId = figureValue, .seed = seed});
 }
 
 Ref<PendingAction> OnlinePlayerSync::RequestActionAdvance(int32_t seed)
 {
-    ActionArguments arguments{SyncActionKind::ActionAdvance};
-    arguments.seed = seed;
-    return Request(arguments);
+    return Request({.kind = SyncActionKind::ActionAdvance, .seed = seed});
 }
 
 Ref<PendingAction> OnlinePlayerSync::RequestActionReset(int32_t seed)
 {
-    ActionArguments arguments{SyncActionKind::ActionReset};
-    arguments.seed = seed;
-    return Request(arguments);
+    return Request({.kind = SyncActionKind::ActionReset, .seed = seed});
 }
 
 Ref<PendingAction> OnlinePlayerSync::RequestGaugeSet(int32_t seed, float value)
 {
-    ActionArguments arguments{SyncActionKind::GaugeSet};
-    arguments.seed = seed;
-    arguments.value = value;
-    return Request(arguments);
+    return Request({.kind = SyncActionKind::GaugeSet, .value = value, .seed = seed});
 }
 
 Ref<PendingAction> OnlinePlayerSync::RequestGaugeEntry(int32_t entryIndex, int32_t seed)
 {
-    ActionArguments arguments{SyncActionKind::GaugeEntry};
-    arguments.actionId = entryIndex;
-    arguments.seed = seed;
-    return Request(arguments);
+    return Request({.kind = SyncActionKind::GaugeEntry, .actionId = entryIndex, .seed = seed});
 }
 
 Ref<PendingAction> OnlinePlayerSync::RequestGaugeFire(int32_t seed)
 {
-    ActionArguments arguments{SyncActionKind::GaugeFire};
-    arguments.seed = seed;
-    return Request(arguments);
+    return Request({.kind = SyncActionKind::GaugeFire, .seed = seed});
 }
 
 Ref<PendingAction> OnlinePlayerSync::RequestFigureTrigger(int32_t figureValue, int32_t triggerType, int32_t seed)
 {
-    ActionArguments arguments{SyncActionKind::FigureTrigger};
-    arguments.figureId = figureValue;
-    arguments.triggerType = triggerType;
-    arguments.seed = seed;
-    return Request(arguments);
+    return Request({.kind = SyncActionKind::FigureTrigger, .figureId = figureValue, .triggerType = triggerType, .seed = seed});
 }
 
 void OnlinePlayerSync::Reply(const ActionArguments& arguments, bool accepted)

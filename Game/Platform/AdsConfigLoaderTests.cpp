@@ -49,17 +49,7 @@ protected:
         ScriptLoopTest::SetUp();
         m_Fakes = std::make_unique<ScriptRuntime::FakeInternalCalls>();
         NuvroEngine::AddFakeLogCall(*m_Fakes, &m_Log);
-        m_Fakes->Add<bool(ScriptRuntime::Object*)>("NuvroEngine.PlayerPrefs::HasKey(System.String)", [this](ScriptRuntime::Object* key) {
-            return m_Prefs.count(System::String::Utf8Of(static_cast<System::String*>(key))) != 0;
-        }).Static();
-        m_Fakes->Add<int32_t(ScriptRuntime::Object*, int32_t)>("NuvroEngine.PlayerPrefs::GetInt(System.String,System.Int32)", [this](ScriptRuntime::Object* key, int32_t fallback) {
-            auto found = m_Prefs.find(System::String::Utf8Of(static_cast<System::String*>(key)));
-            return found == m_Prefs.end() ? fallback : found->second;
-        }).Static();
-        m_Fakes->Add<bool(ScriptRuntime::Object*, int32_t)>("NuvroEngine.PlayerPrefs::TrySetInt(System.String,System.Int32)", [this](ScriptRuntime::Object* key, int32_t value) {
-            m_Saved.push_back(System::String::Utf8Of(static_cast<System::String*>(key)) + " " + std::to_string(value));
-            return true;
-        }).Static();
+        NuvroEngine::AddFakeIntPlayerPrefsCalls(*m_Fakes, &m_Prefs, &m_Saved);
         m_Fakes->Add<Ref<System::String>()>("NuvroEngine.SystemInfo::GetDeviceModel()", [this] { return System::String::New(m_Model); }).Static();
         m_Entries = std::make_unique<Game::Platform::TestPluginEntries>();
         AdsManager::ResetStatics();

@@ -21,6 +21,27 @@ void AddFakeLogCall(ScriptRuntime::FakeInternalCalls& fakes, std::vector<std::st
         });
 }
 
+void AddFakeIntPlayerPrefsCalls(ScriptRuntime::FakeInternalCalls& fakes, const std::map<std::string, int32_t>* values, std::vector<std::string>* saved)
+{
+    fakes.Add<bool(ScriptRuntime::Object*)>("NuvroEngine.PlayerPrefs::HasKey(System.String)", [values](ScriptRuntime::Object* key) {
+            return values->count(System::String::Utf8Of(static_cast<System::String*>(key))) != 0;
+        })
+        .Static();
+    fakes.Add<int32_t(ScriptRuntime::Object*, int32_t)>("NuvroEngine.PlayerPrefs::GetInt(System.String,System.Int32)",
+                                                        [values](ScriptRuntime::Object* key, int32_t fallback) {
+                                                            auto found = values->find(System::String::Utf8Of(static_cast<System::String*>(key)));
+                                                            return found == values->end() ? fallback : found->second;
+                                                        })
+        .Static();
+    if (saved != nullptr)
+        fakes.Add<bool(ScriptRuntime::Object*, int32_t)>("NuvroEngine.PlayerPrefs::TrySetInt(System.String,System.Int32)",
+                                                         [saved](ScriptRuntime::Object* key, int32_t value) {
+                                                             saved->push_back(System::String::Utf8Of(static_cast<System::String*>(key)) + " " + std::to_string(value));
+                                                             return true;
+                                                         })
+            .Static();
+}
+
 void AddFakePropertyNameCalls(ScriptRuntime::FakeInternalCalls& fakes)
 {
     auto names = std::make_shared<std::map<std::string, int32_t>>();

@@ -1,8 +1,9 @@
 #pragma once
 // Test support: fakes of the core module's engine calls that feature-module tests need
-// beside their own, on the fake call table: the log, interned property names, and
-// scriptable objects made from a type.
+// beside their own, on the fake call table: the log, the player preferences' integers,
+// interned property names, and scriptable objects made from a type.
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,10 @@ namespace NuvroEngine
 // The engine's log: each message lands in the list as "type: text" (type 0 is an error,
 // 2 a warning, 3 a plain message).
 void AddFakeLogCall(ScriptRuntime::FakeInternalCalls& fakes, std::vector<std::string>* log);
+// The player preferences' integers: HasKey and GetInt read the map (a missing key gives the
+// fallback); with a list, TrySetInt records each save there as "key value" and succeeds.
+void AddFakeIntPlayerPrefsCalls(ScriptRuntime::FakeInternalCalls& fakes, const std::map<std::string, int32_t>* values,
+                                std::vector<std::string>* saved = nullptr);
 // Interned names: the same text gives the same ID, null and "" give 0, other texts 1, 2, ...
 // in the order first seen.
 void AddFakePropertyNameCalls(ScriptRuntime::FakeInternalCalls& fakes);
