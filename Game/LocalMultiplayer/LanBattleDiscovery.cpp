@@ -17,33 +17,6 @@ namespace
 {
 constexpr char kUnreadableBroadcast[] = "Unreadable nearby broadcast from {0}: {1}";
 
-// Control characters and backslashes written out, so a sender cannot forge log lines.
-Ref<System::String> Escaped(const Ref<System::String>& text)
-{
-    std::u16string out;
-    for (char16_t unit : text->View())
-    {
-        if (unit == u'\\')
-            out += u"\\\\";
-        else if (unit < 0x20 || unit == 0x7F)
-        {
-            static constexpr char16_t kHex[] = u"0123456789abcdef";
-            out += u"\\u00";
-            out += kHex[(unit >> 4) & 0xF];
-            out += kHex[unit & 0xF];
-        }
-        else
-            out += unit;
-    }
-    return System::String::NewUtf16(out);
-}
-
-void Bound(Ref<System::String>& text)
-{
-    if (text.Get() != nullptr && text->View().size() > static_cast<size_t>(LanBattleDiscovery::kMaxTextLength))
-        text = System::String::NewUtf16(text->View().substr(0, LanBattleDiscovery::kMaxTextLength));
-}
-
 Ref<System::String> LocalPlayerId()
 {
     const Online::MatchSession* session = Online::MatchSession::Current();
@@ -102,8 +75,8 @@ void LanBattleDiscovery::HandleBroadcast(Ref<System::String> senderAddress, Ref<
     catch (const ScriptRuntime::ScriptException&)
     {
         auto arguments = ScriptRuntime::NewArray<Ref<ScriptRuntime::Object>>(2);
-        (*arguments)[0] = Ref<ScriptRuntime::Object>(Escaped(senderAddress.Get() != nullptr ? senderAddress : System::String::New("")).Get());
-        (*arguments)[1] = Ref<ScriptRuntime::Object>(Escaped(kept).Get());
+        (*arguments)[0] = Ref<ScriptRuntime::Object>(EscapedForLog(senderAddress).Get());
+        (*arguments)[1] = Ref<ScriptRuntime::Object>(EscapedForLog(kept).Get());
         NuvroEngine::Debug::LogErrorFormat(System::String::New(kUnreadableBroadcast), arguments);
         return;
     }
@@ -119,14 +92,8 @@ void LanBattleDiscovery::HandleBroadcast(Ref<System::String> senderAddress, Ref<
     Ref<LanPlayerEntry> entry;
     if (!entries->TryGetValue(info->id, &entry))
     {
-        if (entries->Count() >= kMaxPlayers || info->id->View().size() > static_cast<size_t>(kMaxTextLength))
+        if (entries->Count() >= kMaxPlayers || !TakeAsHint(*info))
             return;
-        Bound(info->displayName);
-        Bound(info->avatar);
-        // What a sender says of itself never makes it a friend or tells its presence.
-        info->isFriend = false;
-        info->isOnline = false;
-        info->isPlaying = false;
         entry = ScriptRuntime::New<LanPlayerEntry>();
         entry->info = info;
         entries->Add(info->id, entry);

@@ -30,9 +30,8 @@ public:
 
     static constexpr float kDefaultTimeout = 2.0f;
     // More players than a lobby could show; ids beyond it are not listed until one leaves.
-    static constexpr int32_t kMaxPlayers = 64;
-    // Texts of a player's info longer than this are cut before they are kept.
-    static constexpr int32_t kMaxTextLength = 64;
+    static constexpr int32_t kMaxPlayers = kMaxNearbyPlayers;
+    static constexpr int32_t kMaxTextLength = kMaxHintTextLength;
 
     void ctor();
     void Awake();

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "Game/Online/OnlineSession.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 
 namespace Game::LocalMultiplayer
@@ -23,10 +24,66 @@ bool OrdinalEquals(const System::String* left, const System::String* right)
     return left->View() == right->View();
 }
 
+namespace
+{
+void Bound(ScriptRuntime::Ref<System::String>& text)
+{
+    if (text.Get() != nullptr && text->View().size() > static_cast<size_t>(kMaxHintTextLength))
+        text = System::String::NewUtf16(text->View().substr(0, kMaxHintTextLength));
+}
+} // namespace
+
+bool TakeAsHint(LobbyPlayerInfo& info)
+{
+    if (info.id.Get() == nullptr || info.id->View().size() > static_cast<size_t>(kMaxHintTextLength))
+        return false;
+    Bound(info.displayName);
+    Bound(info.avatar);
+    info.isFriend = false;
+    info.isOnline = false;
+    info.isPlaying = false;
+    return true;
+}
+
+ScriptRuntime::Ref<System::String> EscapedForLog(const ScriptRuntime::Ref<System::String>& text)
+{
+    if (text.Get() == nullptr)
+        return System::String::New("");
+    std::u16string out;
+    for (char16_t unit : text->View())
+    {
+        if (unit == u'\\')
+            out += u"\\\\";
+        else if (unit < 0x20 || unit == 0x7F)
+        {
+            static constexpr char16_t kHex[] = u"0123456789abcdef";
+            out += u"\\u00";
+            out += kHex[(unit >> 4) & 0xF];
+            out += kHex[unit & 0xF];
+        }
+        else
+            out += unit;
+    }
+    return System::String::NewUtf16(out);
+}
+
 void LobbyPlayerInfo::ctor()
 {
     rank = kDefaultRank;
     rating = kDefaultRating;
+}
+
+ScriptRuntime::Ref<LobbyPlayerInfo> LobbyPlayerInfo::FromSession(const Online::MatchSession* session)
+{
+    ScriptRuntime::Ref<LobbyPlayerInfo> info = ScriptRuntime::New<LobbyPlayerInfo>();
+    if (session == nullptr)
+        return info;
+    info->id = session->OwnId;
+    info->displayName = session->DisplayName;
+    info->avatar = session->Portrait;
+    info->rank = session->Level;
+    info->rating = session->Rating;
+    return info;
 }
 
 bool LobbyPlayerInfo::Equals(const LobbyPlayerInfo* other) const

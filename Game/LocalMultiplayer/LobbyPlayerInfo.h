@@ -8,10 +8,27 @@
 #include "Platform/ScriptRuntime/ScriptCorlib.h"
 #include "Platform/ScriptRuntime/ScriptDelegate.h"
 
+namespace Game::Online
+{
+class MatchSession;
+}
+
 namespace Game::LocalMultiplayer
 {
 // Ordinal equality of two texts; null equals only null.
 bool OrdinalEquals(const System::String* left, const System::String* right);
+
+class LobbyPlayerInfo;
+
+// What nearby devices say of their players is a hint from an unchecked sender: a list of
+// them is capped, and texts are bounded before they are kept and escaped before a log.
+inline constexpr int32_t kMaxNearbyPlayers = 64;
+inline constexpr int32_t kMaxHintTextLength = 64;
+// False for an info whose id is missing or too long to keep; otherwise cuts its name and
+// avatar and clears what a sender cannot say of itself (friend, online, playing).
+bool TakeAsHint(LobbyPlayerInfo& info);
+// Control characters and backslashes written out, so a sender cannot forge log lines.
+ScriptRuntime::Ref<System::String> EscapedForLog(const ScriptRuntime::Ref<System::String>& text);
 
 class LobbyPlayerInfo : public ScriptRuntime::Object
 {
@@ -23,6 +40,9 @@ public:
     static constexpr int32_t kDefaultRating = 2500;
 
     void ctor();
+    // The local player as nearby devices see it: the session's id, display name, portrait
+    // as avatar, earned level as rank and rating, every flag false. No session: the defaults.
+    static ScriptRuntime::Ref<LobbyPlayerInfo> FromSession(const Online::MatchSession* session);
 
     // The same object or the same id (ordinal).
     bool Equals(const LobbyPlayerInfo* other) const;
