@@ -28,3 +28,4 @@ NUVRO_SCRIPT_CLASS(Game::Map::TestMapUsable, Game::Map::MapUsable, "ScriptLoop.T
     c.Field("uses", &Game::Map::TestMapUsable::uses);
     c.Method("Use", &Game::Map::TestMapUsable::Use);
 }
+NUVRO_SCRIPT_CLASS(Game::Map::TestHuntCountdownDisplay, Game::Map::HuntCountdownDisplay, "ScriptLoop.Tests.dll", "Game.Map.Tests", "TestHuntCountdownDisplay") {}

@@ -4,7 +4,9 @@
 // test fills in, the story's link counting its requests and recording the dialogues it
 // starts, the district HUD's panels recording their calls, the configuration with a map
 // scene name of its own, and a hub whose panel refreshes answer what the test sets and
-// are counted. The sources install themselves for their lifetime.
+// are counted. The sources install themselves for their lifetime. The hunt's 3-2-1
+// display records what it shows and when; the hunt's placement hands out the objects a
+// test gives it.
 
 #include <algorithm>
 #include <map>
@@ -16,12 +18,15 @@
 #include "Game/Map/DistrictHudPanels.h"
 #include "Game/Map/GameContext.h"
 #include "Game/Map/GameEvents.h"
+#include "Game/Map/HuntCountdownDisplay.h"
 #include "Game/Map/MapMessage.h"
 #include "Game/Map/MapPlayerProgress.h"
 #include "Game/Map/MapRequests.h"
 #include "Game/Map/MapSceneParts.h"
 #include "Game/Map/MapStoryLink.h"
 #include "Game/Map/MapTuning.h"
+#include "Game/Map/TicketHuntController.h"
+#include "ScriptApi/CoreModule/TimeAndSystemInfo.h"
 
 namespace Game::Map
 {
@@ -657,5 +662,43 @@ public:
 
 private:
     MapTuning* m_Previous;
+};
+class TestHuntCountdownDisplay : public HuntCountdownDisplay
+{
+public:
+    void ShowCount(int32_t count) override { counts.push_back({count, NuvroEngine::Time::time()}); }
+    void ShowStart() override { ++starts; }
+
+    // Each number with the game time it was shown at.
+    std::vector<std::pair<int32_t, float>> counts;
+    int starts = 0;
+};
+
+class TestHuntPlacement : public TicketHuntPlacement
+{
+public:
+    TestHuntPlacement() : m_Previous(Installed()) { Install(this); }
+    ~TestHuntPlacement() override
+    {
+        if (Installed() == this)
+            Install(m_Previous);
+    }
+    TestHuntPlacement(const TestHuntPlacement&) = delete;
+    TestHuntPlacement& operator=(const TestHuntPlacement&) = delete;
+
+    void Place(ScriptRuntime::Ref<ObjectList>& placedTickets, ScriptRuntime::Ref<ObjectList>& placedPickups) override
+    {
+        ++places;
+        placedTickets = ScriptRuntime::New<ObjectList>();
+        placedPickups = ScriptRuntime::New<ObjectList>();
+        for (const ScriptRuntime::Ref<NuvroEngine::GameObject>& ticket : tickets)
+            placedTickets->Add(ticket);
+    }
+
+    std::vector<ScriptRuntime::Ref<NuvroEngine::GameObject>> tickets;
+    int places = 0;
+
+private:
+    TicketHuntPlacement* m_Previous;
 };
 } // namespace Game::Map

@@ -6,6 +6,7 @@
 #include "Game/Core/Services/SoundPlayer.h"
 #include "Game/Map/GameContext.h"
 #include "Game/Map/GameEvents.h"
+#include "Game/Map/HuntCountdownDisplay.h"
 #include "Game/Map/MapTuning.h"
 #include "Platform/ScriptRuntime/RunObject.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
@@ -89,16 +90,24 @@ bool TicketHuntController::get_JustStarted() const
 
 void TicketHuntController::OnCameraSettled()
 {
-    IsPreparing = false;
     Ref<GameContext> context = GameContext::Instance();
+    if (context != nullptr && HuntPartExists(context->TouchCamera.Get()))
+        context->TouchCamera->remove_CameraSettled(TouchCameraController::Handler(this, &TicketHuntController::OnCameraSettled));
+    if (HuntPartExists(CountdownDisplay.Get()))
+        CountdownDisplay->ShowStart();
+    PlaySound(kStartSound);
+    IsPreparing = false;
     Ref<TicketHuntSettings> settings = HuntSettings();
     if (context != nullptr && HuntPartExists(context->PathFinder.Get()))
     {
         SavedMoveSpeed = context->PathFinder->MoveSpeedNow();
         if (settings != nullptr)
             context->PathFinder->SetMoveSpeed(settings->get_NormalSpeed());
-        context->PathFinder->SetAcceptsInput(true);
     }
+    if (Ref<GameEvents> hub = GameEvents::Current(); HuntPartExists(hub.Get()))
+        hub->LockPages();
+    if (context != nullptr && HuntPartExists(context->PathFinder.Get()))
+        context->PathFinder->SetAcceptsInput(true);
     IsRunning = true;
     TimeLeft = settings != nullptr ? settings->get_Duration() : 0.0f;
     NuvroEngine::Debug::Log(System::String::New(kStartedLog));
@@ -202,15 +211,6 @@ void TicketHuntController::ReleaseAll(Ref<ObjectList>& objects)
     objects = nullptr;
 }
 
-void TicketHuntController::EndHunt()
-{
-    IsRunning = false;
-    if (Ref<GameContext> context = GameContext::Instance(); context != nullptr && HuntPartExists(context->PathFinder.Get()))
-        context->PathFinder->EndSpeedEffect(SavedMoveSpeed);
-    ReleaseAll(Tickets);
-    ReleaseAll(Pickups);
-    m_HuntEnded.Invoke();
-}
 } // namespace Game::Map
 
 namespace
@@ -219,6 +219,7 @@ void TraverseTicketHuntController(ScriptRuntime::Object* object, ScriptRuntime::
 {
     auto* hunt = static_cast<Game::Map::TicketHuntController*>(object);
     hunt->m_HuntStarted.VisitReferences(visitor);
+    hunt->m_IntroStarted.VisitReferences(visitor);
     hunt->m_HuntEnded.VisitReferences(visitor);
 }
 } // namespace
@@ -228,32 +229,56 @@ NUVRO_SCRIPT_CLASS(Game::Map::TicketHuntController, NuvroEngine::NovaBehaviour, 
     using Game::Map::TicketHuntController;
     c.Traverse(&TraverseTicketHuntController);
     c.Method("ctor", &TicketHuntController::ctor);
+    c.Field("IntroObject", &TicketHuntController::IntroObject);
+    c.Field("ResultObject", &TicketHuntController::ResultObject);
+    c.Field("HuntMusic", &TicketHuntController::HuntMusic);
     c.Field("TimeLeft", &TicketHuntController::TimeLeft);
     c.Field("SavedMoveSpeed", &TicketHuntController::SavedMoveSpeed);
     c.Field("Tickets", &TicketHuntController::Tickets);
     c.Field("Pickups", &TicketHuntController::Pickups);
+    c.Field("CountdownObject", &TicketHuntController::CountdownObject);
+    c.Field("CountdownDisplay", &TicketHuntController::CountdownDisplay);
+    c.Field("SavedLerpSpeed", &TicketHuntController::SavedLerpSpeed);
     c.Field("LastSecondsObject", &TicketHuntController::LastSecondsObject);
     c.Field("LastSecondsText", &TicketHuntController::LastSecondsText);
     c.Field("LastSecondsAnimator", &TicketHuntController::LastSecondsAnimator);
     c.Field("LastSecondsShown", &TicketHuntController::LastSecondsShown);
     c.Field("LastSecondsAnimationStarted", &TicketHuntController::LastSecondsAnimationStarted);
+    c.Field("EntryCost", &TicketHuntController::EntryCost);
     c.Field("AmbientSounds", &TicketHuntController::AmbientSounds);
+    c.Field("EntryPaid", &TicketHuntController::EntryPaid);
     c.Field("SecondAccumulator", &TicketHuntController::SecondAccumulator);
     c.Field("AmbientTimer", &TicketHuntController::AmbientTimer);
     c.Field("IsPreparing", &TicketHuntController::IsPreparing);
     c.Field("IsRunning", &TicketHuntController::IsRunning);
+    c.Field("ResultShown", &TicketHuntController::ResultShown);
     c.Field("StartTime", &TicketHuntController::StartTime);
     c.Method("Awake", &TicketHuntController::Awake);
+    c.Method("OnDisable", &TicketHuntController::OnDisable);
     c.Method("OnDestroy", &TicketHuntController::OnDestroy);
+    c.Method("BeginHunt", &TicketHuntController::BeginHunt);
+    c.Method("IntroRoutine", &TicketHuntController::IntroRoutine);
+    c.Method("TicketRevealRoutine", &TicketHuntController::TicketRevealRoutine);
+    c.Method("RigSlideRoutine", &TicketHuntController::RigSlideRoutine);
+    c.Method("OutroRoutine", &TicketHuntController::OutroRoutine);
+    c.Method("ZoneMusicLaterRoutine", &TicketHuntController::ZoneMusicLaterRoutine);
+    c.Method("OnViewSwitch", &TicketHuntController::OnViewSwitch);
+    c.Method("PayEntry", &TicketHuntController::PayEntry);
+    c.Method("RefundEntry", &TicketHuntController::RefundEntry);
+    c.Method("ShowHint", &TicketHuntController::ShowHint);
+    c.Method("ResetTickets", &TicketHuntController::ResetTickets);
     c.Method("Update", &TicketHuntController::Update);
     c.Method("OnCameraSettled", &TicketHuntController::OnCameraSettled);
     c.Method("AddTicketTime", &TicketHuntController::AddTicketTime);
     c.Method("EndHunt", &TicketHuntController::EndHunt);
     c.Method("get_IsRunning", &TicketHuntController::get_IsRunning);
     c.Method("get_IsPreparing", &TicketHuntController::get_IsPreparing);
+    c.Method("get_ResultShown", &TicketHuntController::get_ResultShown);
     c.Method("get_JustStarted", &TicketHuntController::get_JustStarted);
     c.Method("add_HuntStarted", &TicketHuntController::add_HuntStarted);
     c.Method("remove_HuntStarted", &TicketHuntController::remove_HuntStarted);
     c.Method("add_HuntEnded", &TicketHuntController::add_HuntEnded);
     c.Method("remove_HuntEnded", &TicketHuntController::remove_HuntEnded);
+    c.Method("add_IntroStarted", &TicketHuntController::add_IntroStarted);
+    c.Method("remove_IntroStarted", &TicketHuntController::remove_IntroStarted);
 }
