@@ -11,6 +11,7 @@ void PvpTeamPicker::ctor()
 {
     Cards = ScriptRuntime::New<CardList>();
     CardAddEnabled = true;
+    PickingEnabled = true;
 }
 
 void PvpTeamPicker::OnDestroy()
@@ -18,6 +19,10 @@ void PvpTeamPicker::OnDestroy()
     FigureAdded.Clear();
     InfoClosed.Clear();
     SelectionChanged.Clear();
+    FigureInfoChanged.Clear();
+    FigurePickedUp.Clear();
+    Unhook(m_CardHooks);
+    Unhook(m_SlotHooks);
 }
 
 void PvpTeamPicker::SetCardsEnabled(bool enabled)
@@ -86,6 +91,8 @@ void TraversePvpTeamPicker(ScriptRuntime::Object* object, ScriptRuntime::Referen
     picker->FigureAdded.VisitReferences(visitor);
     picker->SelectionChanged.VisitReferences(visitor);
     picker->InfoClosed.VisitReferences(visitor);
+    picker->FigureInfoChanged.VisitReferences(visitor);
+    picker->FigurePickedUp.VisitReferences(visitor);
 }
 void TraverseItemPickerWidget(ScriptRuntime::Object* object, ScriptRuntime::ReferenceVisitor& visitor)
 {
@@ -99,6 +106,7 @@ NUVRO_SCRIPT_CLASS(Game::Online::PvpFigureCard, NuvroEngine::NovaBehaviour, "Gam
     c.Field("Input", &PvpFigureCard::Input);
     c.Field("Sprite", &PvpFigureCard::Sprite);
     c.Field("Figure", &PvpFigureCard::Figure);
+    c.Field("Button", &PvpFigureCard::Button);
 }
 
 NUVRO_SCRIPT_CLASS(Game::Online::PvpSlot, NuvroEngine::NovaBehaviour, "Game.Online.dll", "Game.Online", "PvpSlot")
@@ -127,7 +135,9 @@ NUVRO_SCRIPT_CLASS(Game::Online::FigureInfoPanel, NuvroEngine::NovaBehaviour, "G
     using Game::Online::FigureInfoPanel;
     c.Field("Entries", &FigureInfoPanel::Entries);
     c.Field("InputEnabled", &FigureInfoPanel::InputEnabled);
+    c.Field("Figure", &FigureInfoPanel::Figure);
     c.Method("SetInputEnabled", &FigureInfoPanel::SetInputEnabled).Virtual();
+    c.Method("SetFigure", &FigureInfoPanel::SetFigure).Virtual();
 }
 
 NUVRO_SCRIPT_CLASS(Game::Online::ItemPickerEntry, NuvroEngine::NovaBehaviour, "Game.Online.dll", "Game.Online", "ItemPickerEntry")
@@ -164,6 +174,27 @@ NUVRO_SCRIPT_CLASS(Game::Online::PvpTeamPicker, NuvroEngine::NovaBehaviour, "Gam
     c.Field("HeldFigure", &PvpTeamPicker::HeldFigure);
     c.Field("Owner", &PvpTeamPicker::Owner);
     c.Field("Setup", &PvpTeamPicker::Setup);
+    c.Field("StageCamera", &PvpTeamPicker::StageCamera);
+    c.Field("LastSelectedCard", &PvpTeamPicker::LastSelectedCard);
+    c.Field("DragPlanePoint", &PvpTeamPicker::DragPlanePoint);
+    c.Field("PickingEnabled", &PvpTeamPicker::PickingEnabled);
+    c.Field("PickUpClip", &PvpTeamPicker::PickUpClip);
+    c.Field("PlaceClip", &PvpTeamPicker::PlaceClip);
+    c.Field("RemoveClip", &PvpTeamPicker::RemoveClip);
+    c.Field("InfoClip", &PvpTeamPicker::InfoClip);
+    c.Method("RegisterCardHandlers", &PvpTeamPicker::RegisterCardHandlers);
+    c.Method("Start", &PvpTeamPicker::RegisterCardHandlers);
+    c.Method("OnEnable", &PvpTeamPicker::OnEnable);
+    c.Method("OnDisable", &PvpTeamPicker::OnDisable);
+    c.Method("Update", &PvpTeamPicker::Update);
+    c.Method("OnCardClicked", &PvpTeamPicker::OnCardClicked);
+    c.Method("OnCardDraggedOff", &PvpTeamPicker::OnCardDraggedOff);
+    c.Method("OnSlotClicked", &PvpTeamPicker::OnSlotClicked);
+    c.Method("OnSlotPressed", &PvpTeamPicker::OnSlotPressed);
+    c.Method("ClearSlot", &PvpTeamPicker::ClearSlot);
+    c.Method("get_PickingEnabled", &PvpTeamPicker::get_PickingEnabled);
+    c.Method("set_PickingEnabled", &PvpTeamPicker::set_PickingEnabled);
+    c.Method("get_Owner", &PvpTeamPicker::get_Owner);
     c.Method("IsFigureAllowed", &PvpTeamPicker::IsFigureAllowed);
     c.Method("PlaceFigure", &PvpTeamPicker::PlaceFigure);
     c.Method("DropHeldFigure", &PvpTeamPicker::DropHeldFigure);

@@ -21,6 +21,9 @@ public:
     ScriptRuntime::Ref<NuvroEngine::Behaviour> Input;
     ScriptRuntime::Ref<Sprite2DToolkit::SpriteComponent> Sprite;
     ScriptRuntime::Ref<ScriptRuntime::Object> Figure;
+    // The touch button whose tap opens the information panel and whose drag-off lifts
+    // the figure.
+    ScriptRuntime::Ref<Sprite2DToolkit::UIItemComponent> Button;
 };
 
 class PvpSlot : public NuvroEngine::NovaBehaviour
@@ -57,9 +60,12 @@ public:
     void ctor();
     // Switches the input of every entry's button.
     virtual void SetInputEnabled(bool enabled);
+    // The figure the panel describes.
+    virtual void SetFigure(ScriptRuntime::Ref<ScriptRuntime::Object> figure) { Figure = std::move(figure); }
 
     ScriptRuntime::Ref<EntryList> Entries;
     bool InputEnabled;
+    ScriptRuntime::Ref<ScriptRuntime::Object> Figure;
 };
 
 class ItemPickerEntry : public NuvroEngine::NovaBehaviour

@@ -9,6 +9,11 @@
 // Bound to the player whose battle team it edits and the battle being prepared, it
 // decides which figures the battle's rules let join, puts figures on the stage's slots,
 // takes the figure in the hand back to the pool, and closes the information panel.
+// Touches: a tap on a card opens the information panel over it (the same card again
+// closes it); a finger dragged off a card lifts the card's figure into the hand as a
+// model that follows the pointer on a plane facing the stage camera; releasing it over a
+// slot's collider puts it there, anywhere else returns it to the pool. A slot's figure
+// can be pressed to lift it again, and a tap on an empty slot places the selected card.
 
 #include "Game/Battle/BattleSetup.h"
 #include "Game/Figures/PlayerData.h"
@@ -16,6 +21,9 @@
 #include "Game/Online/Screen/TeamStage.h"
 #include "Platform/ScriptRuntime/ScriptDelegate.h"
 #include "ScriptApi/CoreModule/Camera.h"
+
+#include <memory>
+#include <vector>
 
 namespace Game::Online
 {
@@ -28,8 +36,44 @@ public:
     static constexpr Sprite2D::Color kOpenTint{1.0f, 1.0f, 1.0f, 1.0f};
     static constexpr Sprite2D::Color kClosedTint{0.5f, 0.5f, 0.5f, 1.0f};
 
+    // The layers of a model in the hand and of one let go, and the tag of a slot's
+    // collider.
+    static constexpr const char* kHeldFigureLayer = "HeldFigure";
+    static constexpr const char* kDroppedFigureLayer = "DroppedFigure";
+    static constexpr const char* kSlotTag = "TeamSlot";
+    static constexpr float kPlaceSeconds = 0.3f;
+    // Bounce out.
+    static constexpr int32_t kPlaceEase = 30;
+    // The share of the placing tween after which the slot's renderer shows.
+    static constexpr float kRevealShare = 0.15f;
+
     void ctor();
     void OnDestroy();
+    // The start-up: hooks the cards' taps and drags.
+    void RegisterCardHandlers();
+    // Hooks (unhooks) the taps and presses of the stage's three slots.
+    void OnEnable();
+    void OnDisable();
+    // The drag step while a model is in the hand.
+    void Update();
+
+    void OnCardClicked(ScriptRuntime::Ref<PvpFigureCard> card);
+    void OnCardDraggedOff(ScriptRuntime::Ref<PvpFigureCard> card);
+    void OnSlotClicked(ScriptRuntime::Ref<TeamSlot> slot);
+    void OnSlotPressed(ScriptRuntime::Ref<TeamSlot> slot);
+    // Takes the slot's figure out of the battle team and its model back to the pool.
+    void ClearSlot(ScriptRuntime::Ref<TeamSlot> slot);
+    // Shows the slot's renderer once the placing tween is far enough and the slot holds
+    // a figure.
+    static void RevealSlotRenderer(TeamSlot& slot, float elapsedShare);
+
+    bool get_PickingEnabled() const { return PickingEnabled; }
+    void set_PickingEnabled(bool value) { PickingEnabled = value; }
+    const ScriptRuntime::Ref<Game::Figures::PlayerData>& get_Owner() const { return Owner; }
+    void add_FigureInfoChanged(const SelectionEvent::Handler& handler) { FigureInfoChanged.Add(handler); }
+    void remove_FigureInfoChanged(const SelectionEvent::Handler& handler) { FigureInfoChanged.Remove(handler); }
+    void add_FigurePickedUp(const ScriptRuntime::Event<>::Handler& handler) { FigurePickedUp.Add(handler); }
+    void remove_FigurePickedUp(const ScriptRuntime::Event<>::Handler& handler) { FigurePickedUp.Remove(handler); }
 
     // Whether the figure may join the battle team of a battle with this set-up (none: any
     // battle) while the team has that many members: never a figure whose definition is
@@ -78,9 +122,42 @@ public:
     ScriptRuntime::Ref<Game::Figures::FigureInstance> HeldFigure;
     ScriptRuntime::Ref<Game::Figures::PlayerData> Owner;
     ScriptRuntime::Ref<Game::Battle::BattleSetup> Setup;
+    // Raised with the figure when the information panel opens, with none when it closes.
+    SelectionEvent FigureInfoChanged;
+    ScriptRuntime::Event<> FigurePickedUp;
+    // Its screen rays find the slots and the drag plane.
+    ScriptRuntime::Ref<NuvroEngine::Camera> StageCamera;
+    ScriptRuntime::Ref<PvpFigureCard> LastSelectedCard;
+    NuvroEngine::Vector3 DragPlanePoint;
+    bool PickingEnabled;
+    // The sounds of a lift from a card, a drop on a slot, a figure leaving a slot and the
+    // information panel opening or closing.
+    ScriptRuntime::Ref<System::String> PickUpClip;
+    ScriptRuntime::Ref<System::String> PlaceClip;
+    ScriptRuntime::Ref<System::String> RemoveClip;
+    ScriptRuntime::Ref<System::String> InfoClip;
 
 protected:
     // Puts the figure into the player's line-up; the screen's owner fills it in.
     virtual void AddToLineUp(ScriptRuntime::Ref<ScriptRuntime::Object> figure) { (void)figure; }
+
+private:
+    // A handler on a toolkit item, removed again while the item lives.
+    struct TouchHook
+    {
+        std::shared_ptr<const bool> alive;
+        Sprite2D::UIItem* item;
+        int first;
+        int second;
+        bool onClick;
+    };
+    void HideInfoPanel();
+    void ShowHandState();
+    void DragHeld();
+    void ReleaseHeld();
+    static void Unhook(std::vector<TouchHook>& hooks);
+
+    std::vector<TouchHook> m_CardHooks;
+    std::vector<TouchHook> m_SlotHooks;
 };
 } // namespace Game::Online
