@@ -186,6 +186,11 @@ Ref<Game::Figures::TeamBonusCatalog> AssetRegistry::TeamBonusCatalog()
     return LoadIfMissing(m_TeamBonusCatalog, kTeamBonusCatalogPath);
 }
 
+Ref<Game::Figures::PrizeCatalog> AssetRegistry::PrizeCatalog()
+{
+    return LoadIfMissing(m_PrizeCatalog, kPrizeCatalogPath);
+}
+
 Ref<Game::Missions::StoryMissionPaths> AssetRegistry::StoryMissionPaths()
 {
     return LoadIfMissing(m_StoryMissionPaths, kStoryMissionPathsPath);
@@ -251,5 +256,6 @@ NUVRO_SCRIPT_CLASS(Game::Core::AssetRegistry, ScriptRuntime::Object, "Game.Core.
     c.Field("battleModeCatalog", &Game::Core::AssetRegistry::m_BattleModeCatalog);
     c.Field("teamBonusCatalog", &Game::Core::AssetRegistry::m_TeamBonusCatalog);
     c.Field("storyMissionPaths", &Game::Core::AssetRegistry::m_StoryMissionPaths);
+    c.Field("prizeCatalog", &Game::Core::AssetRegistry::m_PrizeCatalog);
     c.Method("PreloadAll", &Game::Core::AssetRegistry::PreloadAll);
 }

@@ -11,6 +11,7 @@
 #include "Game/App/GameSettings.h"
 #include "Game/App/RegistryAssetClasses.h"
 #include "Game/Figures/BattleModeCatalog.h"
+#include "Game/Figures/PrizeCatalog.h"
 #include "Game/Figures/TeamBonusCatalog.h"
 #include "Game/Missions/Model/StoryMissionPaths.h"
 #include "Game/Figures/VersusSettings.h"
@@ -56,6 +57,7 @@ public:
     static constexpr const char* kBattleModeCatalogPath = "Config/BattleModeCatalog";
     static constexpr const char* kTeamBonusCatalogPath = "Config/TeamBonusCatalog";
     static constexpr const char* kStoryMissionPathsPath = "Config/StoryMissionPaths";
+    static constexpr const char* kPrizeCatalogPath = "Config/PrizeCatalog";
 
     // The registry, made (empty) on first use and kept for the run.
     static ScriptRuntime::Ref<AssetRegistry> Instance();
@@ -101,6 +103,8 @@ public:
     // The versus tuning and level table, loaded when the player data first asks for them.
     ScriptRuntime::Ref<Game::Figures::VersusSettings> VersusSettings();
     ScriptRuntime::Ref<Game::Figures::VersusLevelTable> VersusLevelTable();
+    // The prizes battles hand out, loaded on their first read (never by PreloadAll).
+    ScriptRuntime::Ref<Game::Figures::PrizeCatalog> PrizeCatalog();
 
     ScriptRuntime::Ref<Game::Core::FigureCatalog> m_FigureCatalog;
     ScriptRuntime::Ref<Game::Core::MissionList> m_MissionList;
@@ -134,5 +138,6 @@ public:
     ScriptRuntime::Ref<Game::Map::ZoneMusicTable> m_ZoneMusicTable;
     ScriptRuntime::Ref<Game::Figures::VersusSettings> m_VersusSettings;
     ScriptRuntime::Ref<Game::Figures::VersusLevelTable> m_VersusLevelTable;
+    ScriptRuntime::Ref<Game::Figures::PrizeCatalog> m_PrizeCatalog;
 };
 } // namespace Game::Core
