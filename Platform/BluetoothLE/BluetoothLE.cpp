@@ -99,8 +99,11 @@ void Device::Write(const PeerRef& peer, Bytes bytes, DoneCallback done)
     }
     m_Air.Post(this, [this, peer, bytes = std::move(bytes), done = std::move(done)]() mutable {
         // The link goes when the peripheral leaves, so a write in flight then reaches no one.
-        if (Link* current = FindLink(peer.get()); current != nullptr && current->peripheral->m_Written)
+        Link* current = FindLink(peer.get());
+        if (current != nullptr && current->peripheral->m_Written)
             current->peripheral->m_Written(current->peripheral->m_DeviceName, kBattleCharacteristic, bytes);
+        if (current != nullptr && m_Air.ResponsesLost(current->peripheral->m_Address))
+            return; // stays counted in flight: its done callback never comes
         // The response travels back in the frame after the write arrived.
         m_Air.Post(this, [this, done = std::move(done)] {
             --m_WritesInFlight;
@@ -194,6 +197,18 @@ void Air::SetPeripheralUnsupported(const std::string& address, bool value)
 bool Air::PeripheralUnsupported(const std::string& address) const
 {
     return std::find(m_PeripheralUnsupported.begin(), m_PeripheralUnsupported.end(), address) != m_PeripheralUnsupported.end();
+}
+
+void Air::SetResponsesLost(const std::string& address, bool value)
+{
+    std::erase(m_ResponsesLost, address);
+    if (value)
+        m_ResponsesLost.push_back(address);
+}
+
+bool Air::ResponsesLost(const std::string& address) const
+{
+    return std::find(m_ResponsesLost.begin(), m_ResponsesLost.end(), address) != m_ResponsesLost.end();
 }
 
 Device* Air::FindDevice(const std::string& address) const

@@ -113,6 +113,9 @@ public:
     void Step();
     // The device at this address reports the peripheral-unsupported error when initialised.
     void SetPeripheralUnsupported(const std::string& address, bool value = true);
+    // The peripheral at this address takes writes but never answers them: the writer's done
+    // callback does not come.
+    void SetResponsesLost(const std::string& address, bool value = true);
     Device* FindDevice(const std::string& address) const;
     size_t pendingCount() const { return m_Queue.size(); }
 
@@ -129,12 +132,14 @@ private:
     void Register(Device* device);
     void Unregister(Device* device);
     bool PeripheralUnsupported(const std::string& address) const;
+    bool ResponsesLost(const std::string& address) const;
     // Connects every scanning central to one matching peripheral it is not yet linked with.
     void ConnectNext();
     void Disconnect(Device& central, Device& peripheral);
 
     std::vector<Device*> m_Devices;
     std::vector<std::string> m_PeripheralUnsupported;
+    std::vector<std::string> m_ResponsesLost;
     std::deque<Posted> m_Queue;
     uint64_t m_NextAdvertisingOrder = 1;
 };
