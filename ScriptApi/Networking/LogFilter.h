@@ -55,11 +55,14 @@ public:
     static constexpr uint16_t kNamedTypes = 48;
     // The package's own message types.
     static constexpr int16_t ObjectDestroy = 1;
+    static constexpr int16_t Rpc = 2;
     static constexpr int16_t ObjectSpawn = 3;
     static constexpr int16_t Owner = 4;
     static constexpr int16_t Command = 5;
     static constexpr int16_t LocalPlayerTransform = 6;
+    static constexpr int16_t SyncEvent = 7;
     static constexpr int16_t UpdateVars = 8;
+    static constexpr int16_t SyncList = 9;
     static constexpr int16_t ObjectSpawnScene = 10;
     static constexpr int16_t SpawnFinished = 12;
     static constexpr int16_t ObjectHide = 13;
@@ -72,10 +75,13 @@ public:
     static constexpr int16_t Error = 34;
     static constexpr int16_t Ready = 35;
     static constexpr int16_t NotReady = 36;
+    static constexpr int16_t AddPlayer = 37;
     static constexpr int16_t RemovePlayer = 38;
+    static constexpr int16_t Scene = 39;
     static constexpr int16_t Animation = 40;
     static constexpr int16_t AnimationParameters = 41;
     static constexpr int16_t AnimationTrigger = 42;
+    static constexpr int16_t ReconnectPlayer = 47;
     // "" above 47.
     static Ref<System::String> ToText(uint16_t id);
     static std::string TextOf(uint16_t id);

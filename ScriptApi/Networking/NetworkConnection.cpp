@@ -10,6 +10,7 @@
 #include "ScriptApi/Networking/LogFilter.h"
 #include "ScriptApi/Networking/NetworkIdentity.h"
 #include "ScriptApi/Networking/NetworkManager.h"
+#include "ScriptApi/Networking/NetworkObjectNames.h"
 #include "ScriptApi/Networking/NetworkServer.h"
 
 namespace NuvroEngine::Networking
@@ -412,6 +413,23 @@ void NetworkConnection::RemoveOwnedObject(Ref<NetworkIdentity> identity)
         m_ClientOwnedObjects->Remove(identity->netId());
 }
 
+NetworkPlayerController::~NetworkPlayerController() = default;
+
+void NetworkPlayerController::ctor(Ref<NuvroEngine::GameObject> go, int16_t controllerId)
+{
+    gameObject = std::move(go);
+    identity = gameObject != nullptr ? gameObject->GetComponent<NetworkIdentity>() : nullptr;
+    playerControllerId = controllerId;
+}
+
+Ref<System::String> NetworkPlayerController::ToString() const
+{
+    constexpr char kNone[] = "(none)";
+    const std::string id = identity.Get() != nullptr ? std::to_string(identity->netId().m_Value) : kNone;
+    const std::string name = IsAlive(gameObject.Get()) ? ObjectNameText(gameObject.Get()) : kNone;
+    return System::String::New("controller " + std::to_string(playerControllerId) + " object " + id + " " + name);
+}
+
 Ref<System::String> NetworkConnection::ToString() const
 {
     return System::String::New("host " + std::to_string(m_HostId) + " connection " + std::to_string(m_ConnectionId) + " ready " + (m_IsReady ? "yes" : "no") +
@@ -424,8 +442,11 @@ using namespace NuvroEngine::Networking;
 NUVRO_SCRIPT_CLASS(NetworkPlayerController, ScriptRuntime::Object, "NuvroEngine.Networking.dll", "NuvroEngine.Networking", "NetworkPlayerController")
 {
     c.Field("playerControllerId", &NetworkPlayerController::playerControllerId);
+    c.Field("identity", &NetworkPlayerController::identity);
     c.Field("gameObject", &NetworkPlayerController::gameObject);
-    c.Method(".ctor", &NetworkPlayerController::ctor);
+    c.Method(".ctor", static_cast<void (NetworkPlayerController::*)()>(&NetworkPlayerController::ctor));
+    c.Method(".ctor", static_cast<void (NetworkPlayerController::*)(Ref<NuvroEngine::GameObject>, int16_t)>(&NetworkPlayerController::ctor));
+    c.Method("ToString", &NetworkPlayerController::ToString);
     c.Method("get_IsValid", &NetworkPlayerController::IsValid);
 }
 

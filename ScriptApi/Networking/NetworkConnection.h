@@ -21,10 +21,16 @@ class NetworkIdentity;
 class NetworkPlayerController : public ScriptRuntime::Object
 {
 public:
+    // Out of line: the identity's class is complete only there.
+    ~NetworkPlayerController() override;
     void ctor() { playerControllerId = -1; }
+    // The identity is the object's NetworkIdentity, none when it has none.
+    void ctor(Ref<NuvroEngine::GameObject> go, int16_t controllerId);
     bool IsValid() const { return playerControllerId != -1; }
+    Ref<System::String> ToString() const;
 
     int16_t playerControllerId;
+    Ref<NetworkIdentity> identity;
     Ref<NuvroEngine::GameObject> gameObject;
 };
 

@@ -5,6 +5,7 @@
 
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/CoreModule/GameObject.h"
+#include "ScriptApi/Networking/NetworkClient.h"
 #include "ScriptApi/Networking/NetworkConnection.h"
 #include "ScriptApi/Networking/NetworkReader.h"
 #include "ScriptApi/Networking/NetworkServer.h"
@@ -394,6 +395,7 @@ void NetworkIdentity::HandleSyncList(int32_t cmdHash, Ref<NetworkReader> reader)
 void NetworkIdentity::NNetStaticUpdate()
 {
     NetworkServer::Update();
+    NetworkClient::UpdateClients();
 }
 
 void NetworkIdentity::ResetForTests()

@@ -105,6 +105,12 @@ struct std::hash<NuvroEngine::Networking::NetworkObjectId>
 };
 
 template<>
+struct std::hash<NuvroEngine::Networking::NetworkSceneObjectId>
+{
+    size_t operator()(NuvroEngine::Networking::NetworkSceneObjectId id) const noexcept { return std::hash<uint32_t>()(id.m_Value); }
+};
+
+template<>
 struct std::hash<NuvroEngine::Networking::NetworkAssetId>
 {
     size_t operator()(const NuvroEngine::Networking::NetworkAssetId& id) const noexcept

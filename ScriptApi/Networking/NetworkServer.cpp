@@ -12,6 +12,7 @@
 #include "ScriptApi/Networking/LogFilter.h"
 #include "ScriptApi/Networking/NetworkConnection.h"
 #include "ScriptApi/Networking/NetworkIdentity.h"
+#include "ScriptApi/Networking/NetworkLocalConnections.h"
 #include "ScriptApi/Networking/NetworkObjectNames.h"
 #include "ScriptApi/Networking/NetworkManager.h"
 #include "ScriptApi/Networking/NetworkReader.h"
@@ -134,7 +135,12 @@ void NetworkServer::Shutdown()
     if (Ref<NetworkServer> server = s_Instance; server.Get() != nullptr)
     {
         server->m_Host->DisconnectAllConnections();
-        // No in-process client exists on this side: its connection list stays empty.
+        if (server->m_LocalConnection.Get() != nullptr)
+        {
+            server->m_LocalConnection->Disconnect();
+            server->m_LocalConnection->Dispose();
+            server->m_LocalConnection = nullptr;
+        }
         server->m_LocalClientActive = false;
         server->m_Host->Stop();
         s_Instance = nullptr;
@@ -502,6 +508,7 @@ NUVRO_SCRIPT_CLASS(NetworkServer, ScriptRuntime::Object, "NuvroEngine.Networking
     constexpr uint32_t kept = ScriptRuntime::kFieldPrivate;
     c.Field("m_LocalClientActive", &NetworkServer::m_LocalClientActive, kept);
     c.Field("m_LocalConnections", &NetworkServer::m_LocalConnections, kept);
+    c.Field("m_LocalConnection", &NetworkServer::m_LocalConnection, kept);
     c.Field("m_Objects", &NetworkServer::m_Objects, kept);
     c.Field("m_Host", &NetworkServer::m_Host, kept);
     c.Field("m_MaxDelay", &NetworkServer::m_MaxDelay, kept);

@@ -18,6 +18,9 @@ namespace NuvroEngine::Networking
 {
 class NetworkConnection;
 class NetworkIdentity;
+class NetworkLocalClient;
+class NetworkLocalClientConnection;
+class NetworkLocalServerConnection;
 class NetworkMessage;
 class NetworkMessageBase;
 class NetworkPlayerController;
@@ -95,6 +98,17 @@ public:
     static void SendWriterToReadyObserversOf(NetworkIdentity* identity, Ref<NetworkWriter> writer, int32_t channelId);
     static bool SendScriptChannels(Ref<NetworkConnection> conn);
 
+    // The host's in-process client: one local connection at most, with connection id 0.
+    static int32_t AddLocalClient(Ref<NetworkLocalClient> localClient);
+    static void RemoveLocalClient(Ref<NetworkConnection> localClientConnection);
+    // A frame from the in-process client, dispatched at once on the server's connection
+    // object for that client; false without a handler or a local connection.
+    static bool InvokeBytes(Ref<NetworkLocalServerConnection> conn, Ref<ByteArray> bytes, int32_t numBytes, int32_t channelId);
+    static bool InvokeHandlerOnServer(Ref<NetworkLocalServerConnection> conn, int16_t msgType, Ref<NetworkMessageBase> msg, int32_t channelId);
+    // The in-process client starts every object the server already has.
+    static void ActivateInProcessClient();
+    static Ref<NetworkLocalClientConnection> localConnection();
+
     // Players, readiness, spawning.
     static bool TryGetObjectIdentity(Ref<NuvroEngine::GameObject> go, Ref<NetworkIdentity>* identity);
     static Ref<NuvroEngine::GameObject> FindLocalObject(NetworkObjectId netId);
@@ -144,6 +158,7 @@ public:
     static void ResetForTests();
 
     bool m_LocalClientActive;
+    Ref<NetworkLocalClientConnection> m_LocalConnection;
     Ref<ConnectionList> m_LocalConnections;
     Ref<NetworkObjectTable> m_Objects;
     Ref<NetworkServerHostAdapter> m_Host;
@@ -165,6 +180,7 @@ private:
     void UpdateObjects();
     static void FinishPlayer(Ref<NetworkConnection> conn, Ref<NetworkIdentity> identity, Ref<NuvroEngine::GameObject> player,
                              Ref<NetworkPlayerController> controller);
+    static bool SetupInProcessPlayer(Ref<NetworkConnection> conn, Ref<NetworkIdentity> identity, Ref<NetworkPlayerController> controller);
     static void AnnouncePlayer(Ref<NetworkConnection> conn, Ref<NetworkIdentity> identity, Ref<NuvroEngine::GameObject> player);
 };
 } // namespace NuvroEngine::Networking

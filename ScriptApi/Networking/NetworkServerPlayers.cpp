@@ -12,8 +12,11 @@
 #include "ScriptApi/CoreModule/Resources.h"
 #include "ScriptApi/CoreModule/Transform.h"
 #include "ScriptApi/Networking/LogFilter.h"
+#include "ScriptApi/Networking/NetworkClient.h"
+#include "ScriptApi/Networking/NetworkClientScene.h"
 #include "ScriptApi/Networking/NetworkConnection.h"
 #include "ScriptApi/Networking/NetworkIdentity.h"
+#include "ScriptApi/Networking/NetworkLocalConnections.h"
 #include "ScriptApi/Networking/NetworkObjectNames.h"
 #include "ScriptApi/Networking/NetworkReader.h"
 #include "ScriptApi/Networking/NetworkServer.h"
@@ -96,9 +99,7 @@ bool NetworkServer::AddPlayerForConnection(Ref<NetworkConnection> conn, Ref<Nuvr
             NetworkLog::Log("the connection already has a live player for controller id " + std::to_string(playerControllerId));
         return false;
     }
-    Ref<NetworkPlayerController> controller = ScriptRuntime::New<NetworkPlayerController>();
-    controller->playerControllerId = playerControllerId;
-    controller->gameObject = player;
+    Ref<NetworkPlayerController> controller = ScriptRuntime::New<NetworkPlayerController>(player, playerControllerId);
     conn->SetPlayerController(controller);
     identity->SetConnectionToClient(conn, playerControllerId);
     SetClientReady(conn);
@@ -129,9 +130,7 @@ bool NetworkServer::ReplacePlayer(Ref<NetworkConnection> conn, Ref<NuvroEngine::
             previousIdentity->ClearClientOwner();
         }
     }
-    Ref<NetworkPlayerController> controller = ScriptRuntime::New<NetworkPlayerController>();
-    controller->playerControllerId = playerControllerId;
-    controller->gameObject = player;
+    Ref<NetworkPlayerController> controller = ScriptRuntime::New<NetworkPlayerController>(player, playerControllerId);
     conn->SetPlayerController(controller);
     identity->SetConnectionToClient(conn, playerControllerId);
     if (LogFilter::isDeveloperEnabled())
@@ -143,9 +142,8 @@ bool NetworkServer::ReplacePlayer(Ref<NetworkConnection> conn, Ref<NuvroEngine::
 void NetworkServer::FinishPlayer(Ref<NetworkConnection> conn, Ref<NetworkIdentity> identity, Ref<NuvroEngine::GameObject> player,
                                  Ref<NetworkPlayerController> controller)
 {
-    // The in-process client's own connection takes its player differently; this side
-    // hosts none, so every player is a remote one.
-    (void)controller;
+    if (SetupInProcessPlayer(conn, identity, controller))
+        return;
     if (LogFilter::isDebugEnabled())
         NetworkLog::Log("player added: netId " + std::to_string(identity->netId().m_Value) + " asset " + System::String::Utf8Of(identity->assetId().ToString()));
     AnnouncePlayer(conn, identity, player);
@@ -176,6 +174,27 @@ void NetworkServer::SetClientReady(Ref<NetworkConnection> conn)
     if (conn->playerControllers()->Count() == 0 && LogFilter::isDebugEnabled())
         NetworkLog::Warning("connection " + std::to_string(conn->connectionId()) + " is ready without a player");
     conn->set_isReady(true);
+    if (dynamic_cast<NetworkLocalClientConnection*>(conn.Get()) != nullptr)
+    {
+        // The in-process client shares the server's objects: it observes them and starts
+        // them as a client, and no message goes to it.
+        if (LogFilter::isDeveloperEnabled())
+            NetworkLog::Log("the in-process client is ready");
+        for (const Ref<NetworkIdentity>& identity : TableIdentities())
+        {
+            if (!IsAlive(identity.Get()) || !IsAlive(identity->gameObject().Get()))
+                continue;
+            if (identity->OnCheckObserver(conn))
+                identity->AddObserver(conn);
+            if (!identity->isClient())
+            {
+                if (LogFilter::isDeveloperEnabled())
+                    NetworkLog::Log("in-process client starts " + ObjectNameText(identity->gameObject().Get()));
+                identity->OnStartClient();
+            }
+        }
+        return;
+    }
     if (LogFilter::isDebugEnabled())
         NetworkLog::Log("spawning " + std::to_string(objects()->Count()) + " objects for connection " + std::to_string(conn->connectionId()));
     Ref<SpawnSequenceMessage> sequence = ScriptRuntime::New<SpawnSequenceMessage>();
@@ -461,6 +480,11 @@ void NetworkServer::DestroyObject(Ref<NetworkIdentity> identity, bool destroySer
     message->netId = identity->netId();
     SendToAllObservers(identity->gameObject(), NetworkMessageType::ObjectDestroy, message);
     identity->ClearObservers();
+    if (NetworkClient::active() && server->m_LocalClientActive)
+    {
+        identity->OnNetworkDestroy();
+        NetworkClientScene::SetLocalObject(identity->netId(), nullptr);
+    }
     if (destroyServerObject)
         NuvroEngine::Object::Destroy(identity->gameObject().Get());
     identity->MarkForReset();

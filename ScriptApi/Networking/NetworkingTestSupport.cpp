@@ -5,11 +5,14 @@
 #include "ScriptApi/Networking/LogFilter.h"
 #include "ScriptApi/Networking/NetworkChannelBuffer.h"
 #include "ScriptApi/Networking/NetworkBehaviour.h"
+#include "ScriptApi/Networking/NetworkClient.h"
+#include "ScriptApi/Networking/NetworkClientScene.h"
 #include "ScriptApi/Networking/NetworkIdentity.h"
 #include "ScriptApi/Networking/NetworkIds.h"
 #include "ScriptApi/Networking/NetworkObjectTable.h"
 #include "ScriptApi/Networking/NetworkServer.h"
 #include "ScriptApi/Networking/NetworkManager.h"
+#include "ScriptApi/Networking/NetworkNameResolver.h"
 #include "ScriptApi/Networking/NetworkReader.h"
 
 namespace NuvroEngine::Networking
@@ -17,6 +20,8 @@ namespace NuvroEngine::Networking
 void ResetNetworkingStatics()
 {
     NetworkServer::ResetForTests();
+    NetworkClient::ResetForTests();
+    NetworkClientScene::ResetForTests();
     NetworkIdentity::ResetForTests();
     NetworkBehaviour::ResetForTests();
     NetworkObjectTable::ResetForTests();
@@ -25,6 +30,7 @@ void ResetNetworkingStatics()
     NetworkScriptRegistry::ResetForTests();
     NetworkChannelBuffer::ResetSharedState();
     NetworkManager::ResetForTests();
+    NetworkNameResolver::SetActive(nullptr);
 }
 
 ScriptRuntime::Ref<ScriptRuntime::Array<uint8_t>> NewByteArray(const std::vector<uint8_t>& bytes)

@@ -63,19 +63,24 @@ int32_t RecordingTransportLayer::AddWebsocketHost(Ref<HostTopology>, int32_t por
     return m_AddHostFails ? -1 : m_NextHostId++;
 }
 
-int32_t RecordingTransportLayer::ConnectWithSimulator(int32_t hostId, Ref<System::String>, int32_t port, int32_t, uint8_t* error,
-                                                      Ref<ConnectionSimulatorConfig>)
+int32_t RecordingTransportLayer::ConnectWithSimulator(int32_t hostId, Ref<System::String> address, int32_t port, int32_t, uint8_t* error,
+                                                      Ref<ConnectionSimulatorConfig> simulator)
 {
-    m_Calls.push_back("ConnectWithSimulator host " + std::to_string(hostId) + " port " + std::to_string(port));
-    *error = 0;
-    return 1;
+    std::string values = "none";
+    if (simulator.Get() != nullptr)
+        values = std::to_string(simulator->MinDelay1) + " " + std::to_string(simulator->MaxDelay1) + " " + std::to_string(simulator->MinDelay2) + " " +
+                 std::to_string(simulator->MaxDelay2) + " " + std::to_string(simulator->PacketLossPercentage);
+    m_Calls.push_back("ConnectWithSimulator host " + std::to_string(hostId) + " port " + std::to_string(port) + " address " +
+                      System::String::Utf8Of(address) + " simulator " + values);
+    *error = m_ConnectError;
+    return m_ConnectResult;
 }
 
-int32_t RecordingTransportLayer::Connect(int32_t hostId, Ref<System::String>, int32_t port, int32_t, uint8_t* error)
+int32_t RecordingTransportLayer::Connect(int32_t hostId, Ref<System::String> address, int32_t port, int32_t, uint8_t* error)
 {
-    m_Calls.push_back("Connect host " + std::to_string(hostId) + " port " + std::to_string(port));
-    *error = 0;
-    return 1;
+    m_Calls.push_back("Connect host " + std::to_string(hostId) + " port " + std::to_string(port) + " address " + System::String::Utf8Of(address));
+    *error = m_ConnectError;
+    return m_ConnectResult;
 }
 
 void RecordingTransportLayer::ConnectAsNetworkHost(int32_t hostId, Ref<System::String>, int32_t, MatchNetworkId, MatchSourceId, MatchNodeId, uint8_t* error)
@@ -105,9 +110,9 @@ bool RecordingTransportLayer::DoesEndPointUsePlatformProtocols(Ref<TransportEndP
     return false;
 }
 
-int32_t RecordingTransportLayer::AddHostWithSimulator(Ref<HostTopology>, int32_t, int32_t, int32_t port)
+int32_t RecordingTransportLayer::AddHostWithSimulator(Ref<HostTopology>, int32_t minTimeout, int32_t maxTimeout, int32_t port)
 {
-    m_Calls.push_back("AddHostWithSimulator port " + std::to_string(port));
+    m_Calls.push_back("AddHostWithSimulator port " + std::to_string(port) + " delays " + std::to_string(minTimeout) + " " + std::to_string(maxTimeout));
     return m_AddHostFails ? -1 : m_NextHostId++;
 }
 

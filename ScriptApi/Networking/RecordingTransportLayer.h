@@ -2,7 +2,7 @@
 // Test support: a transport layer that records every call ("Send host 1 connection 2
 // channel 0 size 30") and answers from what the test queued: the events and their bytes
 // ReceiveFromHost hands out, the broadcasts, the host ids AddHost gives and the results
-// of a send. The packets sent are kept whole.
+// of a send or a connect. The packets sent are kept whole.
 
 #include <cstdint>
 #include <deque>
@@ -83,6 +83,9 @@ public:
     // What the next sends answer: the result and the error byte.
     bool m_SendResult = true;
     uint8_t m_SendError = 0;
+    // What the connects answer: the connection id and the error byte.
+    int32_t m_ConnectResult = 1;
+    uint8_t m_ConnectError = 0;
 
 private:
     Event m_CurrentBroadcast{};
