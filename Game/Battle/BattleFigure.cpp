@@ -527,11 +527,11 @@ void BattleFigure::OnValueNotice(Ref<ValueNotice> notice)
 void BattleFigure::ApplySkin(int32_t skinIndex)
 {
     Ref<Figures::FigureDefinition> definition = Definition();
-    Ref<Figures::SkinEntry> entry = definition == nullptr ? nullptr : definition->FindAbilityByIndex(skinIndex);
+    Ref<Figures::FigurePaint> entry = definition == nullptr ? nullptr : definition->FindAbilityByIndex(skinIndex);
     const Ref<System::String> secondary = FigureText(Texts::kSecondaryTextureProperty);
     if (entry != nullptr)
     {
-        Ref<NuvroEngine::Texture> texture = NuvroEngine::Resources::Load<NuvroEngine::Texture>(entry->TexturePath);
+        Ref<NuvroEngine::Texture> texture = NuvroEngine::Resources::Load<NuvroEngine::Texture>(entry->TextureName);
         if (texture != nullptr)
         {
             for (const Ref<NuvroEngine::Material>* material : {&m_BodyMaterial, &m_ExtraMaterial})

@@ -46,7 +46,7 @@ public:
     using MaterialRef = ScriptRuntime::Ref<NuvroEngine::Material>;
     using EntryArray = ScriptRuntime::Ref<ScriptRuntime::Array<ScriptRuntime::Ref<MaterialEntry>>>;
     using StateEvent = BattleEvent<ScriptRuntime::Ref<System::String>>;
-    using SkinEvent = BattleEvent<ScriptRuntime::Ref<Figures::SkinEntry>>;
+    using SkinEvent = BattleEvent<ScriptRuntime::Ref<Figures::FigurePaint>>;
 
     static constexpr float kFlashSeconds = 0.4f;
     static constexpr float kSlowMotionScale = 0.25f;

@@ -485,9 +485,9 @@ TEST_F(BattleFigureTest, ASkinNumberWithoutEntryRestoresTheSetUpTexturesAndStill
 {
     Ref<BattleFigure> figure = MakeFigure();
     Ref<Game::Figures::FigureDefinition> definition = NuvroEngine::ScriptableObject::CreateInstance<Game::Figures::FigureDefinition>();
-    Ref<Game::Figures::SkinEntry> entry = ScriptRuntime::New<Game::Figures::SkinEntry>();
-    entry->Id = 2;
-    entry->TexturePath = Text("Skins/Blue");
+    Ref<Game::Figures::FigurePaint> entry = ScriptRuntime::New<Game::Figures::FigurePaint>();
+    entry->PaintId = 2;
+    entry->TextureName = Text("Skins/Blue");
     definition->Skins->Add(entry);
     figure->Stats()->Definition = definition;
     Ref<Game::Battle::RecordingBattleEvents> events = ScriptRuntime::New<Game::Battle::RecordingBattleEvents>();

@@ -20,7 +20,7 @@ class RecordingBattleEvents : public ScriptRuntime::Object
 public:
     void OnEvent() { m_Log.push_back("event"); }
     void OnText(ScriptRuntime::Ref<System::String> text) { m_Log.push_back(text == nullptr ? std::string("null") : text->ToUtf8()); }
-    void OnSkin(ScriptRuntime::Ref<Figures::SkinEntry> entry) { m_Log.push_back(entry == nullptr ? std::string("none") : std::to_string(entry->Id)); }
+    void OnSkin(ScriptRuntime::Ref<Figures::FigurePaint> entry) { m_Log.push_back(entry == nullptr ? std::string("none") : std::to_string(entry->PaintId)); }
 
     void OnOther() { m_Log.push_back("other"); }
     void OnStage(ScriptRuntime::Ref<Abilities::AbilityDefinition>, ScriptRuntime::Ref<Figures::FigureStats>) { m_Log.push_back("stage"); }

@@ -134,15 +134,15 @@ bool RosterCard::ShowsLock() const
 
 void RosterCard::RefreshSkinBadge(float grey)
 {
-    Ref<Game::Figures::SkinEntry> entry;
+    Ref<Game::Figures::FigurePaint> entry;
     if (m_Stats->Definition != nullptr && m_Stats->Definition->Skins != nullptr)
         entry = m_Stats->Definition->FindPaint(m_Stats->ValueB());
     if (m_SkinBadge != nullptr)
     {
         if (entry != nullptr)
         {
-            if (entry->IconName != nullptr)
-                m_SkinBadge->Sprite().SetSprite(entry->IconName->ToUtf8());
+            if (entry->IconSpriteName != nullptr)
+                m_SkinBadge->Sprite().SetSprite(entry->IconSpriteName->ToUtf8());
             const float alpha = m_Portrait != nullptr ? m_Portrait->Sprite().Alpha() : m_Alpha;
             m_SkinBadge->Sprite().SetColor(Sprite2D::Color{grey, grey, grey, alpha});
         }

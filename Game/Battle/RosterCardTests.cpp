@@ -224,9 +224,9 @@ TEST_F(RosterCardTest, TheSkinBadgeShowsTheWornSkinsIconInThePortraitsGrey)
     m_Card->m_SkinBadge = Made("skin badge")->AddComponent<Sprite2DToolkit::SpriteComponent>();
     ASSERT_TRUE(m_Card->m_SkinBadge->Sprite().SetSprite(&m_Badges, 0));
     m_Card->m_SkinBadgeFrame = Made("skin frame")->AddComponent<Sprite2DToolkit::SpriteComponent>();
-    Ref<Game::Figures::SkinEntry> skin = ScriptRuntime::New<Game::Figures::SkinEntry>();
-    skin->Id = 4;
-    skin->IconName = System::String::New(RosterCard::kNextTypeBadgeSprite);
+    Ref<Game::Figures::FigurePaint> skin = ScriptRuntime::New<Game::Figures::FigurePaint>();
+    skin->PaintId = 4;
+    skin->IconSpriteName = System::String::New(RosterCard::kNextTypeBadgeSprite);
     m_Record->Definition->Skins->Add(skin);
     m_Card->SetFigure(m_Record);
     EXPECT_FALSE(m_Card->m_SkinBadge->gameObject()->activeSelf()) << "the default look has no badge";

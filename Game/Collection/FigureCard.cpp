@@ -148,7 +148,7 @@ void FigureCard::RefreshInstance()
     SetShown(m_FavouriteStar, favourite);
 
     const int32_t worn = figure.ValueB();
-    Ref<Game::Figures::SkinEntry> skin = worn > 0 ? definition.FindAbilityByIndex(worn) : nullptr;
+    Ref<Game::Figures::FigurePaint> skin = worn > 0 ? definition.FindAbilityByIndex(worn) : nullptr;
     if (worn > 0 && skin == nullptr)
     {
         // A worn number the definition does not list is a data error: the card shows no
@@ -159,7 +159,7 @@ void FigureCard::RefreshInstance()
     SetShown(m_EquippedIconFrame, skin != nullptr);
     if (skin != nullptr)
     {
-        m_EquippedIcon->SetSprite(skin->IconName->ToUtf8());
+        m_EquippedIcon->SetSprite(skin->IconSpriteName->ToUtf8());
         if (m_StarTransform == nullptr)
         {
             // The three transforms are looked up once; they stay with their objects.

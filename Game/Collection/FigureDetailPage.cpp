@@ -331,10 +331,10 @@ void FigureDetailPage::ApplySkinTexture(Ref<FigureModel> model)
         model->SetTexture(texture);
         return;
     }
-    const Ref<Game::Figures::SkinEntry> option = figure->Definition->FindAbilityByIndex(skin);
+    const Ref<Game::Figures::FigurePaint> option = figure->Definition->FindAbilityByIndex(skin);
     if (option == nullptr)
         return;
-    const Ref<NuvroEngine::Texture> texture = NuvroEngine::Resources::Load<NuvroEngine::Texture>(option->TexturePath);
+    const Ref<NuvroEngine::Texture> texture = NuvroEngine::Resources::Load<NuvroEngine::Texture>(option->TextureName);
     if (texture != nullptr)
         model->SetTexture(texture);
 }

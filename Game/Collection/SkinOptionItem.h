@@ -17,7 +17,7 @@ public:
 
     void ctor() { m_SkinId = kDefaultSkinId; }
     // Shows one skin option of the figure; the flag says whether it may be chosen.
-    void Setup(ScriptRuntime::Ref<Game::Figures::SkinEntry> option, ScriptRuntime::Ref<Game::Figures::FigureInstance> figure, bool selectable);
+    void Setup(ScriptRuntime::Ref<Game::Figures::FigurePaint> option, ScriptRuntime::Ref<Game::Figures::FigureInstance> figure, bool selectable);
     // Shows the figure's default look.
     void SetDefault();
     int32_t SkinId() const { return m_SkinId; }
@@ -27,7 +27,7 @@ public:
 
     Sprite2D::UIItem* m_Button = nullptr;
     int32_t m_SkinId;
-    ScriptRuntime::Ref<Game::Figures::SkinEntry> m_Option;
+    ScriptRuntime::Ref<Game::Figures::FigurePaint> m_Option;
     ScriptRuntime::Ref<Game::Figures::FigureInstance> m_Figure;
     bool m_Selectable;
 };

@@ -10,12 +10,12 @@ namespace Game::Collection
 {
 using ScriptRuntime::Ref;
 
-void SkinOptionItem::Setup(Ref<Game::Figures::SkinEntry> option, Ref<Game::Figures::FigureInstance> figure, bool selectable)
+void SkinOptionItem::Setup(Ref<Game::Figures::FigurePaint> option, Ref<Game::Figures::FigureInstance> figure, bool selectable)
 {
     m_Option = option;
     m_Figure = std::move(figure);
     m_Selectable = selectable;
-    m_SkinId = option->Id;
+    m_SkinId = option->PaintId;
 }
 
 void SkinOptionItem::SetDefault()

@@ -31,7 +31,7 @@ Ref<FigureDefinition> FigureCatalog::GetFigure(int32_t id) const
     return nullptr;
 }
 
-Ref<FigureDefinition> FigureCatalog::FindFigureByPaint(const Ref<Game::Figures::SkinEntry>& paint) const
+Ref<FigureDefinition> FigureCatalog::FindFigureByPaint(const Ref<Game::Figures::FigurePaint>& paint) const
 {
     if (Figures == nullptr)
         return nullptr;

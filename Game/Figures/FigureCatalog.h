@@ -32,7 +32,7 @@ public:
     // The first figure of the id, or none.
     ScriptRuntime::Ref<Game::Figures::FigureDefinition> GetFigure(int32_t id) const;
     // The first figure whose paints hold this very paint record, or none.
-    ScriptRuntime::Ref<Game::Figures::FigureDefinition> FindFigureByPaint(const ScriptRuntime::Ref<Game::Figures::SkinEntry>& paint) const;
+    ScriptRuntime::Ref<Game::Figures::FigureDefinition> FindFigureByPaint(const ScriptRuntime::Ref<Game::Figures::FigurePaint>& paint) const;
     // One figure the predicate accepts, drawn with the engine's random generator; none,
     // without a draw, when it accepts none.
     ScriptRuntime::Ref<Game::Figures::FigureDefinition> PickRandomFigure(const Predicate& accepts) const;

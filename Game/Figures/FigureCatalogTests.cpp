@@ -67,7 +67,7 @@ TEST_F(FigureCatalogTest, LookUpsAnswerTheFirstMatchOrNone)
     EXPECT_EQ(nullptr, m_Catalog->GetFigure(-1).Get());
     EXPECT_EQ(3, m_Catalog->Count());
 
-    Ref<Game::Figures::SkinEntry> paint = TestFigures::Skin(4, "paint");
+    Ref<Game::Figures::FigurePaint> paint = TestFigures::Skin(4, "paint");
     second->Skins->Add(paint);
     EXPECT_EQ(second.Get(), m_Catalog->FindFigureByPaint(paint).Get());
     EXPECT_EQ(nullptr, m_Catalog->FindFigureByPaint(TestFigures::Skin(4, "paint")).Get()) << "the very record, not an equal one";

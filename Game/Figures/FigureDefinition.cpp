@@ -123,20 +123,20 @@ const Ref<FigureDefinition::EntryList>& FigureDefinition::GetSortedAbilities()
     return SortedAbilityCache;
 }
 
-Ref<SkinEntry> FigureDefinition::FindPaint(int32_t paintId) const
+Ref<FigurePaint> FigureDefinition::FindPaint(int32_t paintId) const
 {
-    for (Ref<SkinEntry>& skin : *Skins.Get())
-        if (skin != nullptr && skin->Id == paintId)
+    for (Ref<FigurePaint>& skin : *Skins.Get())
+        if (skin != nullptr && skin->PaintId == paintId)
             return skin;
     return nullptr;
 }
 
-Ref<SkinEntry> FigureDefinition::PickRandomPaint(bool onlySpecial) const
+Ref<FigurePaint> FigureDefinition::PickRandomPaint(bool onlySpecial) const
 {
     std::vector<int32_t> candidates;
     for (int32_t i = 0; i < Skins->Count(); ++i)
     {
-        const Ref<SkinEntry>& paint = (*Skins.Get())[i];
+        const Ref<FigurePaint>& paint = (*Skins.Get())[i];
         if (paint != nullptr && (!onlySpecial || paint->IsSpecial))
             candidates.push_back(i);
     }

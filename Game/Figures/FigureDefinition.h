@@ -20,7 +20,7 @@ class FigureDefinition : public NuvroEngine::ScriptableObject
 {
 public:
     using EntryList = System::Collections::Generic::List<ScriptRuntime::Ref<FigureAbilityEntry>>;
-    using SkinList = System::Collections::Generic::List<ScriptRuntime::Ref<SkinEntry>>;
+    using SkinList = System::Collections::Generic::List<ScriptRuntime::Ref<FigurePaint>>;
     using VariantList = System::Collections::Generic::List<ScriptRuntime::Ref<FigureVariant>>;
     using UnlockableList = System::Collections::Generic::List<ScriptRuntime::Ref<FigureUnlockable>>;
     using TagList = System::Collections::Generic::List<ScriptRuntime::Ref<System::String>>;
@@ -65,11 +65,11 @@ public:
     ScriptRuntime::Ref<SkinList> SkinOptions() const { return Skins; }
     ScriptRuntime::Ref<SkinList> Paints() const { return Skins; }
     // The paint (skin option) with that id, or none.
-    ScriptRuntime::Ref<SkinEntry> FindPaint(int32_t paintId) const;
-    ScriptRuntime::Ref<SkinEntry> FindAbilityByIndex(int32_t id) const { return FindPaint(id); }
+    ScriptRuntime::Ref<FigurePaint> FindPaint(int32_t paintId) const;
+    ScriptRuntime::Ref<FigurePaint> FindAbilityByIndex(int32_t id) const { return FindPaint(id); }
     // One paint drawn with the engine's random generator, among the special ones only when
     // asked; none, without a draw, when no paint qualifies.
-    ScriptRuntime::Ref<SkinEntry> PickRandomPaint(bool onlySpecial) const;
+    ScriptRuntime::Ref<FigurePaint> PickRandomPaint(bool onlySpecial) const;
     // The variant whose key is the same text (ordinal), or none.
     ScriptRuntime::Ref<FigureVariant> FindVariant(ScriptRuntime::Ref<System::String> key) const;
     // Placement pose 0-7 of the battle presentation.

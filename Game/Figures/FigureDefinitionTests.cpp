@@ -79,22 +79,22 @@ TEST_F(FigureDefinitionTest, ARandomPaintIsDrawnOnlyAmongTheQualifyingOnes)
     EXPECT_EQ(nullptr, definition->PickRandomPaint(false).Get()) << "no paints at all";
     for (int32_t id = 1; id <= 6; ++id)
     {
-        Ref<SkinEntry> paint = TestFigures::Skin(id, "paint");
+        Ref<FigurePaint> paint = TestFigures::Skin(id, "paint");
         paint->IsSpecial = id == 2 || id == 5;
         definition->Skins->Add(paint);
     }
     NuvroEngine::Random::InitState(7);
     std::set<int32_t> drawn;
     for (int i = 0; i < 40; ++i)
-        drawn.insert(definition->PickRandomPaint(true)->PaintId());
+        drawn.insert(definition->PickRandomPaint(true)->PaintId);
     EXPECT_EQ((std::set<int32_t>{2, 5}), drawn);
 
     NuvroEngine::Random::InitState(7);
-    const int32_t first = definition->PickRandomPaint(false)->PaintId();
+    const int32_t first = definition->PickRandomPaint(false)->PaintId;
     NuvroEngine::Random::InitState(7);
-    EXPECT_EQ(first, definition->PickRandomPaint(false)->PaintId()) << "the same seed draws the same paint";
+    EXPECT_EQ(first, definition->PickRandomPaint(false)->PaintId) << "the same seed draws the same paint";
 
-    for (const Ref<SkinEntry>& paint : *definition->Skins.Get())
+    for (const Ref<FigurePaint>& paint : *definition->Skins.Get())
         paint->IsSpecial = false;
     NuvroEngine::Random::InitState(7);
     const NuvroEngine::Random::State before = NuvroEngine::Random::state();

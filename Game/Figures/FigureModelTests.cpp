@@ -226,7 +226,7 @@ TEST_F(FigureModelTest, SkinsAndVariantsAreFoundByIdAndByExactKey)
     Ref<FigureDefinition> definition = m_Figures.Definition(1);
     definition->Skins->Add(TestFigures::Skin(3, "skin3"));
     definition->Skins->Add(TestFigures::Skin(5, "skin5"));
-    EXPECT_EQ("skin5", definition->FindAbilityByIndex(5)->IconName->ToUtf8());
+    EXPECT_EQ("skin5", definition->FindAbilityByIndex(5)->IconSpriteName->ToUtf8());
     EXPECT_EQ(nullptr, definition->FindAbilityByIndex(4).Get());
 
     definition->Variants->Add(ScriptRuntime::New<FigureVariant>(System::String::New("Gold")));

@@ -4,6 +4,44 @@
 #include "Game/Figures/HitArgs.h"
 #include "Game/Figures/StatChange.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "Platform/Sprite2D/SpriteCollection.h"
+
+namespace Game::Figures
+{
+void FigurePaint::ctor()
+{
+    PaintId = -1;
+    IconSpriteName = System::String::Empty();
+    IconSpriteId = -1;
+}
+
+void FigurePaint::ctor(int32_t number, int32_t paintId)
+{
+    ctor();
+    Number = number;
+    PaintId = paintId;
+}
+
+ScriptRuntime::Ref<System::String> FigurePaint::TextureResourceName() const
+{
+    return System::String::New(ReplaceResolutionSuffix(System::String::Utf8Of(TextureName), Sprite2D::PlatformSuffix()));
+}
+
+std::string ReplaceResolutionSuffix(const std::string& name, const std::string& suffix)
+{
+    if (name.size() < 2)
+        return name;
+    const std::string old = name.substr(name.size() - 2);
+    std::string result;
+    std::string::size_type from = 0;
+    for (std::string::size_type at = name.find(old); at != std::string::npos; at = name.find(old, from))
+    {
+        result.append(name, from, at - from).append(suffix);
+        from = at + old.size();
+    }
+    return result.append(name, from, std::string::npos);
+}
+} // namespace Game::Figures
 
 NUVRO_SCRIPT_CLASS(Game::Figures::FigureAbilityEntry, ScriptRuntime::Object, "Game.Figures.dll", "Game.Figures", "FigureAbilityEntry")
 {
@@ -21,17 +59,22 @@ NUVRO_SCRIPT_CLASS(Game::Figures::FigureUnlockable, ScriptRuntime::Object, "Game
     c.Field("Special", &Game::Figures::FigureUnlockable::Special);
 }
 
-NUVRO_SCRIPT_CLASS(Game::Figures::SkinEntry, ScriptRuntime::Object, "Game.Figures.dll", "Game.Figures", "SkinEntry")
+NUVRO_SCRIPT_CLASS(Game::Figures::FigurePaint, ScriptRuntime::Object, "Game.Figures.dll", "Game.Figures", "FigurePaint")
 {
     c.Flags(ScriptRuntime::kClassSerializable);
-    using Game::Figures::SkinEntry;
-    c.Field("Id", &SkinEntry::Id);
-    c.Field("TexturePath", &SkinEntry::TexturePath);
-    c.Field("SpriteId", &SkinEntry::SpriteId);
-    c.Field("IconName", &SkinEntry::IconName);
-    c.Field("IsSpecial", &SkinEntry::IsSpecial);
-    c.Method("get_PaintId", &SkinEntry::PaintId);
-    c.Method("ctor", &SkinEntry::ctor);
+    using Game::Figures::FigurePaint;
+    c.Field("Number", &FigurePaint::Number);
+    c.Field("PaintId", &FigurePaint::PaintId);
+    c.Field("Price", &FigurePaint::Price);
+    c.Field("IsSpecial", &FigurePaint::IsSpecial);
+    c.Field("TextureName", &FigurePaint::TextureName);
+    c.Field("IconSpriteName", &FigurePaint::IconSpriteName);
+    c.Field("IconSpriteId", &FigurePaint::IconSpriteId);
+    c.Method("ctor", static_cast<void (FigurePaint::*)()>(&FigurePaint::ctor));
+    c.Method("ctor", static_cast<void (FigurePaint::*)(int32_t, int32_t)>(&FigurePaint::ctor));
+    c.Method("get_IconSpriteName", &FigurePaint::GetIconSpriteName);
+    c.Method("get_IconSpriteId", &FigurePaint::GetIconSpriteId);
+    c.Method("get_TextureResourceName", &FigurePaint::TextureResourceName);
 }
 
 NUVRO_SCRIPT_CLASS(Game::Figures::StatChange, ScriptRuntime::Object, "Game.Figures.dll", "Game.Figures", "StatChange")

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <string>
 
 #include "Platform/ScriptRuntime/ScriptCollections.h"
 #include "Platform/ScriptRuntime/ScriptCorlib.h"
@@ -51,26 +52,33 @@ public:
     int32_t AbilityId;
 };
 
-// One look (paint) a figure can wear besides its default one; special paints are drawn
-// apart from the others.
-class SkinEntry : public ScriptRuntime::Object
+// One paint a figure can wear: an alternative texture of its model, priced in the second
+// currency; paint ids above 0 are real paints, 0 the figure's own look. Special paints stay
+// hidden until discovered.
+class FigurePaint : public ScriptRuntime::Object
 {
 public:
-    void ctor()
-    {
-        TexturePath = System::String::Empty();
-        IconName = System::String::Empty();
-    }
+    void ctor();
+    void ctor(int32_t number, int32_t paintId);
 
-    int32_t PaintId() const { return Id; }
+    const ScriptRuntime::Ref<System::String>& GetIconSpriteName() const { return IconSpriteName; }
+    int32_t GetIconSpriteId() const { return IconSpriteId; }
+    // The texture name for the toolkit's current platform suffix: the name's last two
+    // characters are a resolution suffix, and each of their occurrences is replaced.
+    ScriptRuntime::Ref<System::String> TextureResourceName() const;
 
-    int32_t Id;
-    ScriptRuntime::Ref<System::String> TexturePath;
-    int32_t SpriteId;
-    // The sprite name of the small icon a card shows while the look is worn.
-    ScriptRuntime::Ref<System::String> IconName;
+    int32_t Number;
+    int32_t PaintId;
+    int32_t Price;
     bool IsSpecial;
+    ScriptRuntime::Ref<System::String> TextureName;
+    ScriptRuntime::Ref<System::String> IconSpriteName;
+    int32_t IconSpriteId;
 };
+
+// Every occurrence of the name's last two characters replaced by the suffix; a name
+// shorter than that is given back as it is.
+std::string ReplaceResolutionSuffix(const std::string& name, const std::string& suffix);
 // An item a figure's definition lists as unlockable: the item's id and whether it is one
 // of the special items.
 class FigureUnlockable : public ScriptRuntime::Object

@@ -163,6 +163,7 @@ void PlayerData::ctor()
     LoadoutItemIds = NewList<int32_t>();
     EquippedItemIds = NewList<int32_t>();
     DiscoveredFigureIds = NewList<int32_t>();
+    DiscoveredPaintIds = NewList<int32_t>();
     MarkedKeys = NewList<StringRef>();
     m_UnlockedKeys = NewList<StringRef>();
     AcquiredItemIds = NewList<int32_t>();
@@ -193,6 +194,7 @@ void PlayerData::EmptyLists(bool withStatsAndLoadout)
     Team->Clear();
     BattleTeam->Clear();
     DiscoveredFigureIds->Clear();
+    DiscoveredPaintIds->Clear();
     MarkedKeys->Clear();
     m_UnlockedKeys->Clear();
     AcquiredItemIds->Clear();
@@ -666,6 +668,7 @@ NUVRO_SCRIPT_CLASS(Game::Figures::PlayerData, ScriptRuntime::Object, "Game.Figur
     c.Field("LoadoutItemIds", &PlayerData::LoadoutItemIds);
     c.Field("EquippedItemIds", &PlayerData::EquippedItemIds);
     c.Field("DiscoveredFigureIds", &PlayerData::DiscoveredFigureIds);
+    c.Field("DiscoveredPaintIds", &PlayerData::DiscoveredPaintIds);
     c.Field("MarkedKeys", &PlayerData::MarkedKeys);
     c.Field("UnlockedKeys", &PlayerData::m_UnlockedKeys);
     c.Field("AcquiredItemIds", &PlayerData::AcquiredItemIds);

@@ -213,6 +213,13 @@ public:
     void UnlockSkin(const ScriptRuntime::Ref<FigureInstance>& figure, int32_t skinId);
     bool HasSkinItem(int32_t skinId) const { return CountItems(skinId) > 0; }
     void ConsumeSkinItem(int32_t skinId);
+    // The paints the player has come across; a special paint stays hidden until then.
+    bool IsPaintDiscovered(int32_t paintId) const { return DiscoveredPaintIds->Contains(paintId); }
+    void MarkPaintDiscovered(int32_t paintId)
+    {
+        if (!DiscoveredPaintIds->Contains(paintId))
+            DiscoveredPaintIds->Add(paintId);
+    }
     bool IsTeamUndefeated() const;
     void HealTeam();
     int32_t GetTeamMaxLevel() const;
@@ -487,6 +494,7 @@ public:
     ScriptRuntime::Ref<IntList> LoadoutItemIds;
     ScriptRuntime::Ref<IntList> EquippedItemIds;
     ScriptRuntime::Ref<IntList> DiscoveredFigureIds;
+    ScriptRuntime::Ref<IntList> DiscoveredPaintIds;
     ScriptRuntime::Ref<StringList> MarkedKeys;
     ScriptRuntime::Ref<StringList> m_UnlockedKeys;
     ScriptRuntime::Ref<IntList> AcquiredItemIds;

@@ -101,12 +101,12 @@ Ref<FigureAbilityEntry> TestFigures::Entry(int32_t abilityId, int32_t power)
     return ScriptRuntime::New<FigureAbilityEntry>(abilityId, power);
 }
 
-Ref<SkinEntry> TestFigures::Skin(int32_t id, const char* iconName, int32_t spriteId)
+Ref<FigurePaint> TestFigures::Skin(int32_t id, const char* iconName, int32_t spriteId)
 {
-    Ref<SkinEntry> skin = ScriptRuntime::New<SkinEntry>();
-    skin->Id = id;
-    skin->IconName = System::String::New(iconName);
-    skin->SpriteId = spriteId;
+    Ref<FigurePaint> skin = ScriptRuntime::New<FigurePaint>();
+    skin->PaintId = id;
+    skin->IconSpriteName = System::String::New(iconName);
+    skin->IconSpriteId = spriteId;
     return skin;
 }
 

@@ -35,7 +35,7 @@ public:
     ScriptRuntime::Ref<Game::Abilities::AbilityDefinition> Ability(int32_t id, int32_t iconSpriteId = 0);
     ScriptRuntime::Ref<Game::Abilities::AbilityCatalog> Catalog(std::initializer_list<ScriptRuntime::Ref<Game::Abilities::AbilityDefinition>> abilities);
     static ScriptRuntime::Ref<FigureAbilityEntry> Entry(int32_t abilityId, int32_t power);
-    static ScriptRuntime::Ref<SkinEntry> Skin(int32_t id, const char* iconName, int32_t spriteId = 0);
+    static ScriptRuntime::Ref<FigurePaint> Skin(int32_t id, const char* iconName, int32_t spriteId = 0);
     // An upgrade of the level table: kind 0 raises the stat type by the amount.
     static ScriptRuntime::Ref<FigureUpgrade> Upgrade(int32_t id, int32_t kind, int32_t statType = 0, int32_t amount = 0, bool enabled = true);
     // A definition whose table has levelCount levels without upgrades that roll random

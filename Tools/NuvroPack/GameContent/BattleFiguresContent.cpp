@@ -289,15 +289,15 @@ void WritePaints(GameContentWriter& writer, FigureMap& figures)
     {
         std::istringstream fields(line);
         std::string path, badge;
-        Ref<Game::Figures::SkinEntry> paint = ScriptRuntime::New<Game::Figures::SkinEntry>();
-        if (!(fields >> path >> paint->Id >> paint->SpriteId >> badge))
+        Ref<Game::Figures::FigurePaint> paint = ScriptRuntime::New<Game::Figures::FigurePaint>();
+        if (!(fields >> path >> paint->PaintId >> paint->IconSpriteId >> badge))
         {
             writer.Fail("the manifest's battle-figures.paint \"" + line + "\" is not \"<path> <id> <sprite id> <badge sprite>\"");
             continue;
         }
         if (WrittenFigure* figure = FigureOf(writer, figures, "battle-figures.paint", line, path))
         {
-            paint->IconName = System::String::New(badge);
+            paint->IconSpriteName = System::String::New(badge);
             figure->definition->Skins->Add(paint);
         }
     }

@@ -362,12 +362,12 @@ TEST_F(BattleFiguresBundleTest, TheRosterBindsATeamToItsCardsAndShowsAPaintedFig
     for (const char* path : {"Figures/Swap/Spark", "Figures/Swap/Moss", "Figures/Swap/Drift"})
         team->Add(RecordOf(path));
     Ref<FigureStats> moss = (*team.Get())[1];
-    const Ref<Game::Figures::SkinEntry>& paint = (*moss->Definition->Skins.Get())[0];
+    const Ref<Game::Figures::FigurePaint>& paint = (*moss->Definition->Skins.Get())[0];
     ASSERT_NE(nullptr, paint);
-    moss->SetPaintId(paint->Id);
+    moss->SetPaintId(paint->PaintId);
     // The badge's sprites are the game's collection; the content names the badge.
     Sprite2D::SpriteCollection badges("badges", {"atlas"});
-    badges.Add(Sprite2D::SpriteDefinition{paint->IconName->ToUtf8(), 0, {}, {10, 10}});
+    badges.Add(Sprite2D::SpriteDefinition{paint->IconSpriteName->ToUtf8(), 0, {}, {10, 10}});
     for (const Ref<RosterCard>& card : *roster->m_CardPool.Get())
         card->m_SkinBadge->Sprite().SetSprite(&badges, 0);
     roster->SetTeam(team);

@@ -124,17 +124,17 @@ void WriteMoreDefinitions(GameContentWriter& writer, const Ref<Game::Figures::Lo
     for (const std::string& line : manifest.List("figures.paint"))
     {
         std::string path, icon;
-        Ref<SkinEntry> paint = ScriptRuntime::New<SkinEntry>();
+        Ref<FigurePaint> paint = ScriptRuntime::New<FigurePaint>();
         int32_t special = 0;
         std::istringstream fields(line);
-        const bool read = static_cast<bool>(fields >> path >> paint->Id >> paint->SpriteId >> icon >> special);
+        const bool read = static_cast<bool>(fields >> path >> paint->PaintId >> paint->IconSpriteId >> icon >> special);
         auto owner = std::find_if(written.begin(), written.end(), [&](const auto& entry) { return entry.first == path; });
         if (!read || owner == written.end())
         {
             writer.Fail("the manifest's figures.paint \"" + line + "\" is not \"<figures.more path> <id> <sprite id> <icon name> <special>\"");
             continue;
         }
-        paint->IconName = System::String::New(icon);
+        paint->IconSpriteName = System::String::New(icon);
         paint->IsSpecial = special != 0;
         owner->second->Skins->Add(paint);
     }
@@ -256,15 +256,15 @@ void WriteFiguresContent(GameContentWriter& writer)
     }
     for (const std::string& line : manifest.List("figures.skin"))
     {
-        Ref<SkinEntry> skin = ScriptRuntime::New<SkinEntry>();
+        Ref<FigurePaint> skin = ScriptRuntime::New<FigurePaint>();
         std::string icon, texture;
         std::istringstream fields(line);
         int32_t special = 0;
-        if (!(fields >> skin->Id >> skin->SpriteId >> icon >> texture >> special))
+        if (!(fields >> skin->PaintId >> skin->IconSpriteId >> icon >> texture >> special))
             writer.Fail("the manifest's figures.skin \"" + line + "\" is not \"<id> <sprite id> <icon name> <texture path> <special>\"");
         skin->IsSpecial = special != 0;
-        skin->IconName = System::String::New(icon);
-        skin->TexturePath = System::String::New(texture);
+        skin->IconSpriteName = System::String::New(icon);
+        skin->TextureName = System::String::New(texture);
         definition->Skins->Add(skin);
     }
     for (const std::string& line : manifest.List("figures.variant"))

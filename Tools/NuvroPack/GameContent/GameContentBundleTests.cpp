@@ -526,8 +526,8 @@ TEST_F(GameContentBundleTest, TheFigureDefinitionReadsBackWithItsLevelsAbilities
 
     ASSERT_EQ(definition->SkinOptions()->Count(), 2);
     ASSERT_NE(definition->FindAbilityByIndex(2).Get(), nullptr);
-    EXPECT_EQ(definition->FindAbilityByIndex(2)->IconName->ToUtf8(), "bolt_night");
-    EXPECT_EQ(definition->FindAbilityByIndex(1)->TexturePath->ToUtf8(), "Skins/BoltGold@2x");
+    EXPECT_EQ(definition->FindAbilityByIndex(2)->IconSpriteName->ToUtf8(), "bolt_night");
+    EXPECT_EQ(definition->FindAbilityByIndex(1)->TextureName->ToUtf8(), "Skins/BoltGold@2x");
     Ref<FigureVariant> variant = definition->FindVariant(System::String::New("Shadow"));
     ASSERT_NE(variant.Get(), nullptr);
     EXPECT_EQ(variant->ModelPathForSide(1)->ToUtf8(), "Figures/BoltShadow");
