@@ -3,6 +3,7 @@
 #include <string>
 
 #include "Game/Core/Localization/LocalizationService.h"
+#include "Game/Core/Localization/LocalizedText.h"
 #include "Game/Core/Services/ObjectPool.h"
 #include "Game/Tower/Screen/TowerScreenSteps.h"
 #include "Game/Tower/TowerRun.h"
@@ -159,6 +160,17 @@ void TowerScreen::Setup(Ref<TowerDefinition> tower)
     {
         if (Ref<NuvroEngine::Material> material = NuvroEngine::Resources::Load<NuvroEngine::Material>(tower->TitleFontMaterial); material != nullptr)
             TitleText->set_fontSharedMaterial(material);
+        // The title is the tower's name, set below: the language swaps keep it and only
+        // change the font, starting from the material's look as it is now.
+        Ref<NuvroEngine::GameObject> titleObject = TitleText->gameObject();
+        Ref<Game::Core::LocalizedText> localized = titleObject->GetComponent<Game::Core::LocalizedText>();
+        if (localized == nullptr)
+            localized = titleObject->AddComponent<Game::Core::LocalizedText>();
+        if (localized != nullptr)
+        {
+            localized->KeepText = true;
+            localized->CaptureMaterialDefaults();
+        }
         const std::string key = Text(tower->NameKey);
         TitleText->set_text(System::String::New(key.empty() ? Text(tower->Id) : Game::Core::LocalizationService::GetText(key)));
     }

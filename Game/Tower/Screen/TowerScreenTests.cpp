@@ -1,9 +1,9 @@
 // The tower screen's layout and battle hand-over on the real player loop: where the floors
-// and the marker stand and how long the column is, the title and the background's parallax,
-// the first looks of the floors on a
-// fresh run and after a won battle, the battle setup and prize of a floor, one battle for a
-// double tap, an opponent the catalog lacks, and the ways out (the leave pop-up, an
-// accepted invitation), each ending the run while the pending tower stays.
+// and the marker stand and how long the column is, the title (kept over language swaps) and
+// the background's parallax, the first looks of the floors on a fresh run and after a won
+// battle, the battle setup and prize of a floor, one battle for a double tap, an opponent
+// the catalog lacks, and the ways out (the leave pop-up, an accepted invitation), each
+// ending the run while the pending tower stays.
 
 #include "Game/Tower/Screen/TowerScreen.h"
 
@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "Game/Core/Localization/LocalizedText.h"
 #include "Game/Tower/Screen/TowerScreenTestSupport.h"
 #include "Runtime/Logging/LogCapture.h"
 
@@ -62,7 +63,7 @@ TEST_F(TowerScreenLayoutTest, FloorsStandTopFirstAndTheColumnIsAsLongAsTheFloors
     }
 }
 
-TEST_F(TowerScreenLayoutTest, TheTitleIsTheLocalisedNameOrTheIdAndTheBackgroundFollowsTheScroll)
+TEST_F(TowerScreenLayoutTest, TheTitleIsTheLocalisedNameOrTheIdKeptOverLanguageSwapsAndTheBackgroundFollowsTheScroll)
 {
     struct Case
     {
@@ -71,6 +72,7 @@ TEST_F(TowerScreenLayoutTest, TheTitleIsTheLocalisedNameOrTheIdAndTheBackgroundF
     };
     m_Screen->gameObject()->SetActive(true);
     m_Link.m_ScreenExtent = 1.0f;
+    Ref<Game::Core::LocalizedText> firstLocalized;
     for (const Case& c : {Case{"", "parallax"}, Case{"summit_name", "Summit"}})
     {
         SCOPED_TRACE(c.title);
@@ -90,6 +92,14 @@ TEST_F(TowerScreenLayoutTest, TheTitleIsTheLocalisedNameOrTheIdAndTheBackgroundF
         m_Screen->Setup(tower);
         m_Screen->StopAllCoroutines();
         EXPECT_EQ(c.title, System::String::Utf8Of(m_Screen->TitleText->text()));
+        Ref<Game::Core::LocalizedText> localized = m_Screen->TitleText->gameObject()->GetComponent<Game::Core::LocalizedText>();
+        ASSERT_NE(nullptr, localized);
+        if (firstLocalized == nullptr)
+            firstLocalized = localized;
+        EXPECT_EQ(firstLocalized.Get(), localized.Get()) << "a second visit reuses the title's component";
+        EXPECT_TRUE(localized->KeepText);
+        localized->Apply();
+        EXPECT_EQ(c.title, System::String::Utf8Of(m_Screen->TitleText->text())) << "a language swap keeps the name";
         EXPECT_FLOAT_EQ(2.2f, m_Screen->Background->Sprite().Scale().y);
         const float range = m_Screen->Background->Sprite().Bounds().height - 1.0f;
         EXPECT_GT(range, 0.0f);
