@@ -6,8 +6,10 @@
 //   tower.floor = <tower path> battle <opponent id> [<figure id>:<level> ...] [prize=<id>[,<id> ...]]
 //   tower.floor = <tower path> chest <weight>:<least>-<most> (four options: heal one, heal
 //                 the team, revive, battle bonus)
-// A tower has a battle floor on top, figures the figure catalog holds, and chests that can
-// give something to a team with nobody defeated (a weight besides the revive's).
+//   tower.prize = <id> <value> <icon sprite> (the prize catalog's entries)
+// A tower has a battle floor on top, figures the figure catalog holds, prizes the prize
+// catalog holds, and chests that can give something to a team with nobody defeated (a
+// weight besides the revive's).
 
 #include <cstdint>
 #include <map>
@@ -17,6 +19,7 @@
 
 #include "Game/App/AssetRegistry.h"
 #include "Game/Figures/FigureCatalog.h"
+#include "Game/Figures/PrizeCatalog.h"
 #include "Game/Tower/TowerChestOption.h"
 #include "Game/Tower/TowerDefinition.h"
 #include "Game/Tower/TowerFloor.h"
@@ -62,6 +65,30 @@ public:
             reward->FigureId = figure;
             reward->Level = level;
             tower->CompletionRewards->Add(reward);
+        }
+    }
+    void WritePrizes()
+    {
+        const std::vector<std::string> lines = m_Writer.Manifest().List("tower.prize");
+        if (lines.empty())
+            return;
+        m_Prizes = m_Writer.NewAsset<Game::Figures::PrizeCatalog>(Game::Core::AssetRegistry::kPrizeCatalogPath);
+        if (m_Prizes == nullptr)
+            return;
+        if (m_Prizes->Entries == nullptr)
+            m_Prizes->Entries = ScriptRuntime::New<Game::Figures::PrizeCatalog::EntryList>();
+        for (const std::string& line : lines)
+        {
+            std::istringstream fields(line);
+            Ref<Game::Figures::PrizeEntry> entry = ScriptRuntime::New<Game::Figures::PrizeEntry>();
+            std::string icon;
+            if (!(fields >> entry->Id >> entry->Value >> icon) || !(fields >> std::ws).eof() || m_Prizes->GetById(entry->Id) != nullptr)
+            {
+                m_Writer.Fail("the manifest's tower.prize \"" + line + "\" is not \"<id> <value> <icon sprite>\" of an id of its own");
+                continue;
+            }
+            entry->SpriteName = System::String::New(icon);
+            m_Prizes->Entries->Add(entry);
         }
     }
     void WriteFloors()
@@ -163,6 +190,11 @@ private:
                         m_Writer.Fail("the manifest's tower.floor \"" + line + "\" has a prize id that is no number: " + id);
                         return nullptr;
                     }
+                    if (m_Prizes == nullptr || m_Prizes->GetById(prize) == nullptr)
+                    {
+                        m_Writer.Fail("the manifest's tower.floor \"" + line + "\" names the prize " + id + ", which no tower.prize writes");
+                        return nullptr;
+                    }
                     floor->PrizeIds->Add(prize);
                 }
                 floor->HasPrize = floor->PrizeIds->Count() > 0;
@@ -219,6 +251,7 @@ private:
 
     GameContentWriter& m_Writer;
     Ref<Game::Core::FigureCatalog> m_Figures;
+    Ref<Game::Figures::PrizeCatalog> m_Prizes;
     std::map<std::string, Ref<TowerDefinition>> m_Towers;
 };
 } // namespace
@@ -228,5 +261,6 @@ void WriteTowerContent(GameContentWriter& writer)
     TowerWriter towers(writer);
     towers.WriteTowers();
     towers.WriteRewards();
+    towers.WritePrizes();
     towers.WriteFloors();
 }
