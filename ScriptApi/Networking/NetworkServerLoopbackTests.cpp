@@ -21,6 +21,7 @@
 #include "Runtime/Networking/NetworkTransportBindings.h"
 #include "Runtime/Scripting/ScriptingRuntimeHooks.h"
 #include "ScriptApi/CoreModule/FakeCoreCalls.h"
+#include "ScriptApi/Networking/LogFilter.h"
 #include "ScriptApi/Networking/NetworkConnection.h"
 #include "ScriptApi/Networking/NetworkingTestSupport.h"
 #include "ScriptApi/NetworkingModule/NetworkTransport.h"
