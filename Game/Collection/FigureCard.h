@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "Game/Collection/MaxLevelColour.h"
 #include "Game/Figures/FigureInstance.h"
 #include "Game/Toolkits/Sprite2D/ToolkitComponents.h"
 #include "Game/Toolkits/Sprite2D/ToolkitPartComponents.h"
@@ -26,7 +27,7 @@ public:
 
     static constexpr const char* kLevelPrefixKey = "Card_Level";
     static constexpr const char* kLevelSeparator = " ";
-    static constexpr Sprite2D::Color kAccentColor{1.0f, 0.894f, 0.282f, 1.0f};
+    static constexpr Sprite2D::Color kAccentColor{MaxLevelColour.r, MaxLevelColour.g, MaxLevelColour.b, MaxLevelColour.a};
     static constexpr Sprite2D::Color kWhite{1.0f, 1.0f, 1.0f, 1.0f};
     static constexpr Sprite2D::Color kBlack{0.0f, 0.0f, 0.0f, 1.0f};
     static constexpr NuvroEngine::Vector3 kFavouriteIconOffset{0.0f, -21.0f, 0.0f};

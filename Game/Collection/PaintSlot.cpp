@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "Game/Collection/SpriteTint.h"
 #include "Game/Figures/PlayerData.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 
@@ -14,13 +15,12 @@ using ScriptRuntime::Ref;
 
 namespace
 {
-void Tint(const PaintSlot::SpriteRef& sprite, NuvroEngine::Color colour)
+void TintPart(const PaintSlot::SpriteRef& sprite, NuvroEngine::Color colour)
 {
-    if (sprite != nullptr)
-        sprite->Sprite().SetColor(Sprite2D::Color{colour.r, colour.g, colour.b, colour.a});
+    TintSprite(sprite, colour);
 }
 
-void Tint(const Ref<RichText::RichTextBase>& label, NuvroEngine::Color colour)
+void TintPart(const Ref<RichText::RichTextBase>& label, NuvroEngine::Color colour)
 {
     if (label != nullptr)
         label->set_color(colour);
@@ -94,23 +94,23 @@ void PaintSlot::SetPaint(Ref<FigurePaint> paint, Ref<FigureInstance> figure, boo
             background = available ? kSpecialAvailableBackground : kSpecialUnknownBackground;
         else
             background = available ? kNormalAvailableBackground : kNormalUnknownBackground;
-        Tint(m_Icon, available ? m_ActiveColour : m_InactiveColour);
+        TintPart(m_Icon, available ? m_ActiveColour : m_InactiveColour);
         SetUseMarker(held && !owned);
         if (Ref<NuvroEngine::Behaviour> button = GetButtonBehaviour(); button != nullptr)
             button->set_enabled(owned || held);
         if (!owned && !held && discovered)
         {
-            Tint(m_Background, kUnknownBackgroundColour);
-            Tint(m_Icon, kUnknownIconColour);
+            TintPart(m_Background, kUnknownBackgroundColour);
+            TintPart(m_Icon, kUnknownIconColour);
         }
         else
-            Tint(m_Background, m_ActiveColour);
+            TintPart(m_Background, m_ActiveColour);
     }
     else
     {
         background = paint->IsSpecial ? kSpecialAvailableBackground : kNormalAvailableBackground;
-        Tint(m_Background, m_ActiveColour);
-        Tint(m_Icon, m_ActiveColour);
+        TintPart(m_Background, m_ActiveColour);
+        TintPart(m_Icon, m_ActiveColour);
         SetUseMarker(held && !owned);
         if (Ref<NuvroEngine::Behaviour> button = GetButtonBehaviour(); button != nullptr)
             button->set_enabled(true);
@@ -122,19 +122,19 @@ void PaintSlot::SetPaint(Ref<FigurePaint> paint, Ref<FigureInstance> figure, boo
         SetEnabled(m_LockMarker, false);
         if (m_PriceLabel != nullptr && !held)
         {
-            Tint(m_PriceLabel, m_ActiveColour);
+            TintPart(m_PriceLabel, m_ActiveColour);
             m_PriceLabel->set_text(System::String::New(std::to_string(paint->Price)));
-            Tint(m_CurrencyIcon, m_ActiveColour);
+            TintPart(m_CurrencyIcon, m_ActiveColour);
         }
         else
         {
-            Tint(m_PriceLabel, m_InactiveColour);
-            Tint(m_CurrencyIcon, m_InactiveColour);
+            TintPart(m_PriceLabel, m_InactiveColour);
+            TintPart(m_CurrencyIcon, m_InactiveColour);
         }
     }
     else
     {
-        Tint(m_PriceLabel, m_InactiveColour);
+        TintPart(m_PriceLabel, m_InactiveColour);
         SetEnabled(m_LockMarker, true);
     }
 
@@ -145,7 +145,7 @@ void PaintSlot::SetPaint(Ref<FigurePaint> paint, Ref<FigureInstance> figure, boo
 
 void PaintSlot::RefreshState(bool owned)
 {
-    Tint(m_Frame, owned ? m_ActiveColour : m_InactiveColour);
+    TintPart(m_Frame, owned ? m_ActiveColour : m_InactiveColour);
     SetEnabled(m_WornMarker, IsWorn());
     const bool held = IsHeld();
     const bool discovered = IsDiscovered();
@@ -153,13 +153,13 @@ void PaintSlot::RefreshState(bool owned)
     const bool special = m_Paint != nullptr && m_Paint->IsSpecial;
     if (!open && !held && (discovered || !special))
     {
-        Tint(m_PriceLabel, special ? m_SpecialPriceColour : m_ActiveColour);
-        Tint(m_CurrencyIcon, m_ActiveColour);
+        TintPart(m_PriceLabel, special ? m_SpecialPriceColour : m_ActiveColour);
+        TintPart(m_CurrencyIcon, m_ActiveColour);
         SetEnabled(m_LockMarker, false);
         return;
     }
-    Tint(m_PriceLabel, m_InactiveColour);
-    Tint(m_CurrencyIcon, m_InactiveColour);
+    TintPart(m_PriceLabel, m_InactiveColour);
+    TintPart(m_CurrencyIcon, m_InactiveColour);
     SetEnabled(m_LockMarker, !open && !held);
     SetUseMarker(held && !owned);
 }
@@ -173,12 +173,12 @@ void PaintSlot::Clear()
     if (m_Frame != nullptr)
     {
         ShowSprite(m_Frame, System::String::Utf8Of(m_FrameSpriteName));
-        Tint(m_Highlight, m_InactiveColour);
-        Tint(m_Frame, m_InactiveColour);
+        TintPart(m_Highlight, m_InactiveColour);
+        TintPart(m_Frame, m_InactiveColour);
     }
     SetEnabled(m_WornMarker, false);
-    Tint(m_CurrencyIcon, m_InactiveColour);
-    Tint(m_PriceLabel, m_InactiveColour);
+    TintPart(m_CurrencyIcon, m_InactiveColour);
+    TintPart(m_PriceLabel, m_InactiveColour);
     SetEnabled(m_LockMarker, false);
     SetUseMarker(false);
     m_Paint = nullptr;
@@ -186,7 +186,7 @@ void PaintSlot::Clear()
 
 void PaintSlot::SetHighlight(bool on)
 {
-    Tint(m_Highlight, on ? m_ActiveColour : m_InactiveColour);
+    TintPart(m_Highlight, on ? m_ActiveColour : m_InactiveColour);
 }
 
 bool PaintSlot::IsHighlighted() const
