@@ -91,9 +91,9 @@ ScriptRuntime::IEnumerator GameContext::TeleportAvatarRoutine(Ref<MapNodeBase> n
 
     // The follow jumps with the avatar instead of gliding across the map.
     Ref<MapCameraFollow> follow = TouchCamera != nullptr ? TouchCamera->get_Follow() : nullptr;
-    const bool smooth = follow != nullptr && follow->SmoothFollow;
+    const bool smooth = follow != nullptr && follow->Smooth;
     if (follow != nullptr)
-        follow->SmoothFollow = false;
+        follow->Smooth = false;
     PathFinder->transform()->set_position(node->transform()->position());
     PathFinder->SetAvatarNode(node);
     PathFinder->StopWalk(true, true);
@@ -102,7 +102,7 @@ ScriptRuntime::IEnumerator GameContext::TeleportAvatarRoutine(Ref<MapNodeBase> n
     co_yield ScriptRuntime::New<NuvroEngine::WaitForEndOfFrame>();
 
     if (follow != nullptr)
-        follow->SmoothFollow = smooth;
+        follow->Smooth = smooth;
     PathFinder->SetAcceptsInput(true);
 }
 } // namespace Game::Map

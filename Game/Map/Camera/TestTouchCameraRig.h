@@ -34,6 +34,8 @@ protected:
         RegisterQuaternionInternalCalls();
         ScriptRuntime::AddInternalCall("NuvroEngine.Screen::get_dpi()", &Dpi);
         ScriptRuntime::AddInternalCall("NuvroEngine.Input::get_touchCount()", &NoTouches);
+        // The camera follow asks for the smooth-camera preference, which the rig has not.
+        ScriptRuntime::AddInternalCall("NuvroEngine.PlayerPrefs::HasKey(System.String)", &NoPreference);
         ScriptRuntime::AddInternalCall(
             "NuvroEngine.Camera::ScreenPointToRay_Injected(NuvroEngine.Vector2&,NuvroEngine.Camera/MonoOrStereoscopicEye,NuvroEngine.Ray&)", &DownRay);
         Tweening::TweenHost::Reset();
@@ -70,6 +72,7 @@ protected:
 
     static float Dpi() { return 100.0f; }
     static int32_t NoTouches() { return 0; }
+    static bool NoPreference(ScriptRuntime::Object*) { return false; }
     static void DownRay(ScriptRuntime::Object*, const Vector2f* screen, int32_t, ::Ray* ray)
     {
         auto* out = reinterpret_cast<NuvroEngine::Ray*>(ray);

@@ -79,7 +79,7 @@ ScriptRuntime::IEnumerator MapPathfinder::Start()
     if (Ref<NuvroEngine::Camera> camera = NuvroEngine::Camera::main(); camera != nullptr)
         Follow = camera->GetComponentInParent<MapCameraFollow>();
     if (Follow != nullptr)
-        ZoomFrom = ZoomTo = Follow->get_TargetSize();
+        ZoomFrom = ZoomTo = Follow->get_TargetZoom();
     // The default tap marker goes into the pool now, so that the first tap finds it there.
     if (Ref<NuvroEngine::GameObject> marker =
             Game::Core::ObjectPool::Spawn(System::String::New(std::string(kTapMarkerPrefix) + kDefaultGroundSuffix), NuvroEngine::Vector3{0.0f, 0.0f, 0.0f});

@@ -249,6 +249,6 @@ ScriptRuntime::IEnumerator MapPathfinder::EnableSmoothFollowLater()
 {
     co_yield ScriptRuntime::New<NuvroEngine::WaitForEndOfFrame>();
     if (TouchCamera != nullptr && TouchCamera->get_Follow() != nullptr)
-        TouchCamera->get_Follow()->Smooth();
+        TouchCamera->get_Follow()->EnableSmoothFollow();
 }
 } // namespace Game::Map

@@ -205,9 +205,9 @@ TEST_F(MapPathfinderInputTest, SmoothFollowingStartsOnceTheFrameHasEnded)
     Ref<Game::Map::MapCameraFollow> follow = m_Camera->gameObject()->AddComponent<Game::Map::MapCameraFollow>();
     m_Camera->Follow = follow;
     m_Avatar->StartCoroutine(System::String::New("EnableSmoothFollowLater"));
-    EXPECT_FALSE(follow->SmoothFollow) << "not before the frame ends";
+    EXPECT_FALSE(follow->Smooth) << "not before the frame ends";
     m_Loop.Frame(0.0);
-    EXPECT_TRUE(follow->SmoothFollow);
+    EXPECT_TRUE(follow->Smooth);
 
     // Without a follow on the camera the routine ends quietly.
     m_Camera->Follow = nullptr;

@@ -54,13 +54,13 @@ Vector3 MapPathfinder::AvatarPosition()
 
 float MapPathfinder::FollowSize() const
 {
-    return Follow != nullptr ? Follow->get_TargetSize() : ZoomTo;
+    return Follow != nullptr ? Follow->get_TargetZoom() : ZoomTo;
 }
 
 void MapPathfinder::SetFollowSize(float size)
 {
     if (Follow != nullptr)
-        Follow->set_TargetSize(size);
+        Follow->set_TargetZoom(size);
 }
 
 void MapPathfinder::SetFlipped(bool flipped)

@@ -60,7 +60,7 @@ protected:
     Ref<Game::Map::MapCameraFollow> FollowCamera(float size)
     {
         m_Follow = Make("Camera rig")->AddComponent<Game::Map::MapCameraFollow>();
-        m_Follow->set_TargetSize(size);
+        m_Follow->set_TargetZoom(size);
         m_Avatar->Follow = m_Follow;
         return m_Follow;
     }
@@ -93,7 +93,7 @@ TEST_F(MapPathfinderWalkTest, EachStepStartsAtThePreviousStepsNinetyEightPercent
         m_Loop.Frame(0.099);
         ASSERT_EQ("Plaza", CurrentName()) << frame;
         const float fraction = 0.099f * frame / 2.0f;
-        EXPECT_NEAR(12.0f - 2.0f * fraction, m_Follow->get_TargetSize(), 0.02f) << frame;
+        EXPECT_NEAR(12.0f - 2.0f * fraction, m_Follow->get_TargetZoom(), 0.02f) << frame;
     }
     EXPECT_EQ(nullptr, m_Avatar->SettleTween.get());
     m_Loop.Frame(0.099);
@@ -108,9 +108,9 @@ TEST_F(MapPathfinderWalkTest, EachStepStartsAtThePreviousStepsNinetyEightPercent
     EXPECT_EQ(10.0f, m_Avatar->ZoomFrom);
     EXPECT_EQ(16.0f, m_Avatar->ZoomTo);
     Walk(0.99);
-    EXPECT_NEAR(13.0f, m_Follow->get_TargetSize(), 0.05f) << "half way up to Harbour's zoom";
+    EXPECT_NEAR(13.0f, m_Follow->get_TargetZoom(), 0.05f) << "half way up to Harbour's zoom";
     ASSERT_TRUE(WalkUntilStanding());
-    EXPECT_EQ(16.0f, m_Follow->get_TargetSize());
+    EXPECT_EQ(16.0f, m_Follow->get_TargetZoom());
     // Halting at a stop ends the settle tween too: the avatar stays where the step
     // handed over.
     EXPECT_NEAR(4.0f, AvatarAt().z, 0.1f);

@@ -1,4 +1,6 @@
 #pragma once
+// A message that carries one object: story code hands the object it points at to the
+// map's navigation through the message hub.
 
 #include <utility>
 
@@ -7,11 +9,13 @@
 
 namespace Game::Core
 {
-// An object handed from a conversation trigger to the map's navigation.
 class ObjectMessage : public ScriptRuntime::Object
 {
 public:
     void ctor(ScriptRuntime::Ref<NuvroEngine::Object> target) { Target = std::move(target); }
+
+    ScriptRuntime::Ref<NuvroEngine::Object> get_Target() const { return Target; }
+    void set_Target(ScriptRuntime::Ref<NuvroEngine::Object> target) { Target = std::move(target); }
 
     ScriptRuntime::Ref<NuvroEngine::Object> Target;
 };
