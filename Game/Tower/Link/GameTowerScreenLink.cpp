@@ -147,22 +147,27 @@ bool GameTowerScreenLink::IsSceneReady()
     return Game::FrontEnd::SceneLoader::SceneReady();
 }
 
+void GameTowerScreenLink::LoadScene(const std::string& name, bool showTransition)
+{
+    Game::FrontEnd::SceneLoader::LoadScene(name, showTransition);
+}
+
 void GameTowerScreenLink::LoadBattleScene()
 {
-    Game::FrontEnd::SceneLoader::LoadScene(kPreparationScene, false);
+    LoadScene(kPreparationScene, false);
 }
 
 void GameTowerScreenLink::LoadReturnScene()
 {
     TowerScreen::SetTowerBattle(false);
-    Game::FrontEnd::SceneLoader::LoadScene(Utf8(Game::Map::GameContext::get_Current()), true);
+    LoadScene(Utf8(Game::Map::GameContext::get_Current()), true);
 }
 
 void GameTowerScreenLink::OpenBattleLobby(Ref<ScriptRuntime::Object> invite)
 {
     TowerScreen::SetTowerBattle(false);
     Game::Online::PendingInvite::Set(std::move(invite));
-    Game::FrontEnd::SceneLoader::LoadScene(Game::Battle::BattleManager::kLobbyScene, true);
+    LoadScene(Game::Battle::BattleManager::kLobbyScene, true);
 }
 
 void GameTowerScreenLink::WatchInvites(Screen::TowerScreen* screen)

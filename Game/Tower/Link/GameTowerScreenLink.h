@@ -82,5 +82,9 @@ public:
     std::string FigureDisplayName(int32_t figureId) override;
     std::string FigureVoiceSound(int32_t figureId) override { (void)figureId; return std::string(); }
     TowerRevealPanel* RevealPanel() override { return nullptr; }
+
+protected:
+    // Loads the scene through the scene loader.
+    virtual void LoadScene(const std::string& name, bool showTransition);
 };
 } // namespace Game::Tower

@@ -20,47 +20,6 @@ using ScriptRuntime::Ref;
 
 class TowerFlowTest : public Game::Tower::TowerScreenTest
 {
-protected:
-    enum class Step
-    {
-        kTap,
-        kFight,
-    };
-
-    // The tower scene loaded again: a new screen and pool, the statics kept.
-    void Reload()
-    {
-        Ref<Game::Core::ObjectPool> pool = Game::Core::ObjectPool::Instance();
-        NuvroEngine::Object::DestroyImmediate(m_Screen->gameObject().Get());
-        m_Screen = nullptr;
-        NuvroEngine::Object::DestroyImmediate(pool->gameObject().Get());
-        pool = nullptr;
-        Tweening::TweenHost::Reset();
-        Game::Core::ObjectPool::ResetStatics();
-        Game::Core::ObjectPool::Instance()->CreatePool(MarkerTemplate(), 1);
-        Game::Core::ObjectPool::Instance()->CreatePool(FloorTemplate(), 6);
-        m_SeenPlays.clear();
-        BuildScreen();
-        m_Screen->gameObject()->SetActive(true);
-        m_Link.m_Loads.clear();
-    }
-    // Plays the visit's timeline (frame number, step) until the scene is left.
-    void PlayVisit(const std::map<int, Step>& timeline, int budget = 600)
-    {
-        for (int frame = 0; frame < budget && m_Link.m_Loads.empty(); ++frame)
-        {
-            auto step = timeline.find(frame);
-            if (step == timeline.end())
-                Frame();
-            else if (step->second == Step::kTap)
-                Touch();
-            else
-            {
-                m_Screen->FightButton->Item().OnClick.Raise();
-                Frame();
-            }
-        }
-    }
 };
 
 TEST_F(TowerFlowTest, AFourFloorClimbFromTheFirstTapToTheLostBattle)

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -280,6 +281,51 @@ protected:
     {
         m_Down = true;
         Frame();
+    }
+    enum class Step
+    {
+        kTap,
+        kFight,
+    };
+
+    // The tower scene loaded again: a new screen and pool, the statics kept.
+    void Reload()
+    {
+        Ref<Game::Core::ObjectPool> pool = Game::Core::ObjectPool::Instance();
+        NuvroEngine::Object::DestroyImmediate(m_Screen->gameObject().Get());
+        m_Screen = nullptr;
+        NuvroEngine::Object::DestroyImmediate(pool->gameObject().Get());
+        pool = nullptr;
+        Tweening::TweenHost::Reset();
+        Game::Core::ObjectPool::ResetStatics();
+        Game::Core::ObjectPool::Instance()->CreatePool(MarkerTemplate(), 1);
+        Game::Core::ObjectPool::Instance()->CreatePool(FloorTemplate(), 6);
+        m_SeenPlays.clear();
+        BuildScreen();
+        m_Screen->gameObject()->SetActive(true);
+        m_Link.m_Loads.clear();
+    }
+    // Plays the visit's timeline (frame number, step) until the scene is left: by
+    // default, until the link loads a scene.
+    void PlayVisit(const std::map<int, Step>& timeline, int budget = 600)
+    {
+        PlayVisit(timeline, [this] { return !m_Link.m_Loads.empty(); }, budget);
+    }
+    void PlayVisit(const std::map<int, Step>& timeline, const std::function<bool()>& left, int budget = 600)
+    {
+        for (int frame = 0; frame < budget && !left(); ++frame)
+        {
+            auto step = timeline.find(frame);
+            if (step == timeline.end())
+                Frame();
+            else if (step->second == Step::kTap)
+                Touch();
+            else
+            {
+                m_Screen->FightButton->Item().OnClick.Raise();
+                Frame();
+            }
+        }
     }
     bool ButtonsShown() { return m_Screen->FightButton->gameObject()->activeSelf(); }
     bool FightEnabled() { return m_Screen->FightButton->Item().Enabled(); }
