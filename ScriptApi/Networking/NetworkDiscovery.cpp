@@ -8,6 +8,8 @@
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/IMGUIModule/GUI.h"
 #include "ScriptApi/Networking/LogFilter.h"
+#include "ScriptApi/Networking/NetworkClient.h"
+#include "ScriptApi/Networking/NetworkConnection.h"
 #include "ScriptApi/Networking/NetworkManager.h"
 #include "ScriptApi/CoreModule/GameObject.h"
 #include "ScriptApi/Networking/NetworkTransportLayer.h"

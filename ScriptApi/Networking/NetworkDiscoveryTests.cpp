@@ -12,6 +12,7 @@
 #include "Platform/ScriptRuntime/ScriptExceptionTestSupport.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/Networking/LogFilter.h"
+#include "ScriptApi/Networking/NetworkClient.h"
 #include "ScriptApi/Networking/NetworkManager.h"
 #include "ScriptApi/Networking/NetworkingTestSupport.h"
 #include "ScriptApi/Networking/RecordingTransportLayer.h"
@@ -51,7 +52,7 @@ public:
 class TestManager : public NetworkManager
 {
 public:
-    Ref<ScriptRuntime::Object> StartClient() override
+    Ref<NetworkClient> StartClient() override
     {
         ++m_Starts;
         return nullptr;
@@ -359,7 +360,7 @@ TEST_F(NetworkDiscoveryTest, ManagerModeBroadcastsTheManagersAddressAndJoinsOnAC
     EXPECT_EQ("10.0.0.8", System::String::Utf8Of(manager->networkAddress()));
     EXPECT_EQ(7778, manager->networkPort());
 
-    manager->m_Client = New<ReceivedBroadcast>();
+    manager->m_Client = New<NetworkClient>();
     click(tag + ":10.0.0.9:7779");
     EXPECT_EQ(1, manager->m_Starts) << "a manager with a client is left alone";
     m_Discovery->set_useNetworkManager(false);

@@ -7,6 +7,7 @@
 #include "ScriptApi/CoreModule/GameObject.h"
 #include "ScriptApi/Networking/NetworkClient.h"
 #include "ScriptApi/Networking/NetworkConnection.h"
+#include "ScriptApi/Networking/NetworkManager.h"
 #include "ScriptApi/Networking/NetworkReader.h"
 #include "ScriptApi/Networking/NetworkServer.h"
 #include "ScriptApi/Networking/NetworkWriter.h"
@@ -396,6 +397,7 @@ void NetworkIdentity::NNetStaticUpdate()
 {
     NetworkServer::Update();
     NetworkClient::UpdateClients();
+    NetworkManager::UpdateSceneLoad();
 }
 
 void NetworkIdentity::ResetForTests()
