@@ -431,6 +431,14 @@ void TouchCameraController::set_CloseViewRotation(Vector3 rotation)
         return;
     Tweening::LocalRotate(transform(), rotation, kSwitchSeconds, Tweening::RotateMode::kShortest)->SetEase(Tween::Ease::kOutSine);
 }
+
+void TouchCameraController::SetTargetAngles(Vector3 angles)
+{
+    CloseViewRotation = angles;
+    if (IsLocked)
+        return;
+    Tweening::LocalRotate(transform(), angles, kTargetAngleSeconds, Tweening::RotateMode::kShortest)->SetEase(Tween::Ease::kOutSine);
+}
 } // namespace Game::Map
 
 namespace
@@ -488,6 +496,7 @@ NUVRO_SCRIPT_CLASS(Game::Map::TouchCameraController, NuvroEngine::NovaBehaviour,
     c.Field("PanEnabled", &TouchCameraController::PanEnabled);
     c.Field("DoubleTapEnabled", &TouchCameraController::DoubleTapEnabled);
     c.Field("InputEnabled", &TouchCameraController::InputEnabled);
+    c.Field("IsLocked", &TouchCameraController::IsLocked);
     c.Field("CameraMoving", &TouchCameraController::CameraMoving);
     c.Field("CloseViewRotation", &TouchCameraController::CloseViewRotation);
     c.Field("TargetLocalPosition", &TouchCameraController::TargetLocalPosition);
@@ -519,6 +528,9 @@ NUVRO_SCRIPT_CLASS(Game::Map::TouchCameraController, NuvroEngine::NovaBehaviour,
     c.Method("set_InputEnabled", &TouchCameraController::set_InputEnabled);
     c.Method("get_CloseViewRotation", &TouchCameraController::get_CloseViewRotation);
     c.Method("set_CloseViewRotation", &TouchCameraController::set_CloseViewRotation);
+    c.Method("SetTargetAngles", &TouchCameraController::SetTargetAngles);
+    c.Method("get_IsLocked", &TouchCameraController::get_IsLocked);
+    c.Method("set_IsLocked", &TouchCameraController::set_IsLocked);
     c.Method("get_TargetLocalPosition", &TouchCameraController::get_TargetLocalPosition);
     c.Method("set_TargetLocalPosition", &TouchCameraController::set_TargetLocalPosition);
     c.Method("get_Follow", &TouchCameraController::get_Follow);

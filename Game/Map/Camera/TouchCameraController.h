@@ -81,6 +81,12 @@ public:
     void set_InputEnabled(bool enabled) { InputEnabled = enabled; }
     NuvroEngine::Vector3 get_CloseViewRotation() const { return CloseViewRotation; }
     void set_CloseViewRotation(NuvroEngine::Vector3 rotation);
+    // The angles the view turns to, kept as the close view's rotation; unless the rig is
+    // locked it turns there over kTargetAngleSeconds with a sine ease-out.
+    static constexpr float kTargetAngleSeconds = 0.4f;
+    void SetTargetAngles(NuvroEngine::Vector3 angles);
+    bool get_IsLocked() const { return IsLocked; }
+    void set_IsLocked(bool locked) { IsLocked = locked; }
     NuvroEngine::Vector3 get_TargetLocalPosition() const { return TargetLocalPosition; }
     void set_TargetLocalPosition(NuvroEngine::Vector3 position) { TargetLocalPosition = position; }
     ScriptRuntime::Ref<MapCameraFollow> get_Follow() const { return Follow; }
@@ -164,6 +170,7 @@ public:
     bool PanEnabled;
     bool DoubleTapEnabled;
     bool InputEnabled;
+    bool IsLocked;
     bool CameraMoving;
     NuvroEngine::Vector3 TargetLocalPosition;
     // True while the player drags the map; taps on map objects are ignored meanwhile.
