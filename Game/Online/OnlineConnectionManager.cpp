@@ -3,6 +3,7 @@
 
 #include "Game/Online/OnlineProperties.h"
 #include "Game/Online/OnlineSession.h"
+#include "Game/Online/RoomCountdown.h"
 #include "Game/Online/SyncCalls.h"
 #include "Platform/Realtime/RealtimeClient.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
@@ -72,6 +73,9 @@ public:
         }
         client.Instantiate(kPlayerPrefab, 0);
         Log("Player object of " + client.Nickname() + " created");
+        for (const Realtime::View& view : client.Views())
+            if (view.prefab == RoomCountdown::kPrefab)
+                m_Manager.KeepCountdownOf(view.id);
         m_Manager.JoinedRoom.Invoke();
         if (room.PlayerCount() != m_Manager.PlayersPerRoom)
             return;
@@ -132,6 +136,13 @@ public:
         m_Manager.RoomPropertiesChanged.Invoke(&m_Manager.m_Client->CurrentRoom()->properties);
     }
     void OnRoomCountChanged(int32_t count) override { Log("Rooms on the server: " + std::to_string(count)); }
+    void OnViewCreated(const Realtime::View& view) override
+    {
+        if (view.prefab == RoomCountdown::kPrefab)
+            m_Manager.KeepCountdownOf(view.id);
+    }
+    void OnViewDestroyed(int32_t viewId) override { m_Manager.DropCountdown(viewId); }
+    void OnLeftRoom() override { m_Manager.DropCountdown(m_Manager.m_CountdownView); }
 
 private:
     OnlineConnectionManager& m_Manager;

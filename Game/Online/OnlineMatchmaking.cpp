@@ -6,6 +6,7 @@
 #include "Game/Online/MatchmakingSettings.h"
 #include "Game/Online/OnlineProperties.h"
 #include "Game/Online/OnlineSession.h"
+#include "Game/Online/RoomCountdown.h"
 #include "Platform/Realtime/RealtimeClient.h"
 
 namespace Game::Online
@@ -102,6 +103,8 @@ void OnlineConnectionManager::CancelMatchmaking()
 
 void OnlineConnectionManager::Update(float scaledDeltaSeconds)
 {
+    if (m_Countdown != nullptr)
+        m_Countdown->Update();
     if (m_CancelRunning)
     {
         // The cancel waits while a join is under way, so it never leaves a room half-joined.

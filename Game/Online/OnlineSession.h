@@ -30,6 +30,7 @@ namespace Game::Online
 {
 class MatchmakingSettings;
 class MatchmakingTier;
+class RoomCountdown;
 
 // The player's online profile and social state: own id (the friend code), name, portrait,
 // level, rating and their presented copies, win streak, the mark of an unfinished online
@@ -385,6 +386,13 @@ public:
     Routine RunningRoutine() const { return m_Routine; }
     bool IsCancelRunning() const { return m_CancelRunning; }
 
+    // The room's shared countdown: the master makes its object for every player of the
+    // room, and each client keeps a countdown while that object is in the room (moved on
+    // by Update). Only the master takes it away again.
+    void InstantiateCountdown();
+    void DestroyCountdown();
+    RoomCountdown* Countdown() const { return m_Countdown.get(); }
+
     // The players' sync objects.
     void RegisterPlayerSync(OnlinePlayerSync* sync);
     bool UnregisterPlayerSync(OnlinePlayerSync* sync);
@@ -634,6 +642,10 @@ private:
     LinkFactory m_Links;
     std::unique_ptr<ServiceListener> m_Listener;
     bool m_StoodDown = false;
+    void KeepCountdownOf(int32_t viewId);
+    void DropCountdown(int32_t viewId);
+    std::unique_ptr<RoomCountdown> m_Countdown;
+    int32_t m_CountdownView = 0;
     // The one routine of the search that runs (the retry wait, or the own room's wait with
     // its leaving and waiting for the connection), its time left, and the cancel's wait.
     Routine m_Routine = Routine::None;

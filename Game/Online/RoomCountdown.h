@@ -14,6 +14,9 @@ class RoomCountdown : public Realtime::Listener
 {
 public:
     // Listens to the client's room; the client outlives the countdown.
+    // The network object of the countdown, which each client of the room keeps one for.
+    static constexpr const char* kPrefab = "CountdownTimer";
+
     explicit RoomCountdown(Realtime::Client& client);
     ~RoomCountdown() override;
     RoomCountdown(const RoomCountdown&) = delete;

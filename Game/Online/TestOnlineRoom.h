@@ -81,6 +81,8 @@ public:
     }
     void AddSync(const Realtime::View& view)
     {
+        if (view.prefab != OnlineConnectionManager::kPlayerPrefab)
+            return;
         for (const std::unique_ptr<TestViewSync>& sync : syncs)
             if (sync->viewId == view.id && std::find(manager.PlayerSyncs().begin(), manager.PlayerSyncs().end(), sync.get()) != manager.PlayerSyncs().end())
                 return;

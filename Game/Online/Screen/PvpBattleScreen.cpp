@@ -61,6 +61,12 @@ void PvpBattleScreen::Awake()
 {
     ForgetScreenStaticsOfAnotherRun();
     s_PvpScreen = this;
+    if (NuvroEngine::Object::op_Implicit(BackButton.Get()))
+        BackButton->gameObject()->SetActive(false);
+    if (NuvroEngine::Object::op_Implicit(TeamPanel.Get()) && NuvroEngine::Object::op_Implicit(TeamPanel->OpponentReadyIndicator.Get()))
+        TeamPanel->OpponentReadyIndicator->SetActive(false);
+    if (NuvroEngine::Object::op_Implicit(CountdownLabel.Get()))
+        CountdownLabel->set_text(System::String::New(""));
 }
 
 void PvpBattleScreen::OnEnable()
@@ -78,6 +84,7 @@ void PvpBattleScreen::OnDestroy()
     ForgetScreenStaticsOfAnotherRun();
     if (s_PvpScreen == this)
         s_PvpScreen = nullptr;
+    StopListening();
 }
 } // namespace Game::Online
 
@@ -85,7 +92,9 @@ namespace
 {
 void TraversePvpBattleScreen(ScriptRuntime::Object* object, ScriptRuntime::ReferenceVisitor& visitor)
 {
-    static_cast<Game::Online::PvpBattleScreen*>(object)->Changed.VisitReferences(visitor);
+    auto* screen = static_cast<Game::Online::PvpBattleScreen*>(object);
+    screen->Changed.VisitReferences(visitor);
+    screen->IntroFinished.VisitReferences(visitor);
 }
 } // namespace
 
@@ -95,12 +104,15 @@ NUVRO_SCRIPT_CLASS(Game::Online::PvpTeamPanel, NuvroEngine::NovaBehaviour, "Game
     c.Field("ActionButton", &PvpTeamPanel::ActionButton);
     c.Field("Picker", &PvpTeamPanel::Picker);
     c.Field("Stage", &PvpTeamPanel::Stage);
+    c.Field("OpponentReadyIndicator", &PvpTeamPanel::OpponentReadyIndicator);
 }
 
 NUVRO_SCRIPT_CLASS(Game::Online::PvpBattleScreen, NuvroEngine::NovaBehaviour, "Game.Online.dll", "Game.Online", "PvpBattleScreen")
 {
     using Game::Online::PvpBattleScreen;
     c.Traverse(&TraversePvpBattleScreen);
+    c.Field("BackButton", &PvpBattleScreen::BackButton);
+    c.Field("OpponentNameLabel", &PvpBattleScreen::OpponentNameLabel);
     c.Field("Picker", &PvpBattleScreen::Picker);
     c.Field("InputBehaviour", &PvpBattleScreen::InputBehaviour);
     c.Field("TintedSprite", &PvpBattleScreen::TintedSprite);
@@ -123,6 +135,10 @@ NUVRO_SCRIPT_CLASS(Game::Online::PvpBattleScreen, NuvroEngine::NovaBehaviour, "G
     c.Method("set_IsLeaving", &PvpBattleScreen::set_IsLeaving);
     c.Method("ctor", &PvpBattleScreen::ctor);
     c.Method("Awake", &PvpBattleScreen::Awake);
+    c.Method("Start", &PvpBattleScreen::Start);
+    c.Method("PreloadModel", &PvpBattleScreen::PreloadModel);
+    c.Method("OnOpponentLockedIn", &PvpBattleScreen::OnOpponentLockedIn);
+    c.Method("PulseOpponentReady", &PvpBattleScreen::PulseOpponentReady);
     c.Method("Update", &PvpBattleScreen::Update);
     c.Method("OnEnable", &PvpBattleScreen::OnEnable);
     c.Method("OnDisable", &PvpBattleScreen::OnDisable);

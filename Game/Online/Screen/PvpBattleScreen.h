@@ -12,25 +12,36 @@
 // publishes the team and the lock-in; when the countdown runs out first, free slots take
 // random allowed figures. Each frame the shared countdown's seconds left are shown; from
 // ten down every new value ticks.
+// The opening (Start) waits for the scene, binds the picker with its buttons off, starts
+// the online machinery (the master makes the room's countdown; both listen for its expiry
+// and for the opponent's lock-in), preloads each distinct figure model once, and after
+// the header's departure starts the countdown on the master, shows the back button when
+// the save allows it, wires the fight button and finally lets the player pick.
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "Game/Battle/BattleSetup.h"
 #include "Game/Online/Screen/PvpTeamPicker.h"
 #include "Platform/ScriptRuntime/ScriptCoroutine.h"
 #include "Platform/ScriptRuntime/ScriptDelegate.h"
+#include "ScriptApi/CoreModule/EngineCallbacks.h"
 #include "ScriptApi/RichText/RichTextBase.h"
 
 namespace Game::Online
 {
+class OnlinePlayerSync;
+
 class PvpTeamPanel : public NuvroEngine::NovaBehaviour
 {
 public:
     ScriptRuntime::Ref<Sprite2DToolkit::UIItemComponent> ActionButton;
     ScriptRuntime::Ref<PvpTeamPicker> Picker;
     int32_t Stage;
+    // Shown when the opponent has locked in.
+    ScriptRuntime::Ref<NuvroEngine::GameObject> OpponentReadyIndicator;
 };
 
 class PvpBattleScreen : public NuvroEngine::NovaBehaviour
@@ -43,6 +54,16 @@ public:
     static constexpr const char* kOpponentTeamLog = "PvpBattleScreen: the opponent's team is here";
     static constexpr const char* kTickSound = "Sfx_CountdownTick";
     static constexpr int32_t kTickFromSeconds = 10;
+    static constexpr const char* kOpponentReadySound = "Sfx_OpponentReady";
+    // The save flag that lets the back button show: the pattern filled with the slot.
+    static constexpr const char* kBackButtonSavePattern = "BackButtonUnlocked_";
+    static constexpr int32_t kBackButtonSaveSlot = 11;
+    // The opening's waits: the header's stay, its departure's two steps, and the pause
+    // before the player may pick.
+    static constexpr float kHeaderStaySeconds = 3.0f;
+    static constexpr float kHeaderLeaveSeconds = 0.35f;
+    static constexpr float kPortraitLeaveSeconds = 0.25f;
+    static constexpr float kPickDelaySeconds = 1.5f;
 
     static ScriptRuntime::Ref<PvpBattleScreen> Instance();
     // The battle being prepared, or none.
@@ -52,6 +73,13 @@ public:
 
     void ctor() { LastShownSeconds = -1; }
     void Awake();
+    // The opening sequence.
+    ScriptRuntime::IEnumerator Start();
+    // Holds one pooled instance of the loaded model once its load is done.
+    SCRIPT_STATIC_COROUTINE static ScriptRuntime::IEnumerator PreloadModel(ScriptRuntime::Ref<NuvroEngine::ResourceRequest> request);
+    // Shows the opponent-ready indicator with a pop, then keeps it pulsing.
+    void OnOpponentLockedIn();
+    void PulseOpponentReady();
     // While enabled the screen takes one touch at a time: multi-touch is off.
     void OnEnable();
     void OnDisable();
@@ -72,10 +100,17 @@ public:
     bool get_IsLeaving() const { return IsLeaving; }
     void set_IsLeaving(bool value) { IsLeaving = value; }
 
+    void add_IntroFinished(const ScriptRuntime::Event<>::Handler& handler) { IntroFinished.Add(handler); }
+    void remove_IntroFinished(const ScriptRuntime::Event<>::Handler& handler) { IntroFinished.Remove(handler); }
     void add_Changed(const ScriptRuntime::Event<>::Handler& handler) { Changed.Add(handler); }
     void remove_Changed(const ScriptRuntime::Event<>::Handler& handler) { Changed.Remove(handler); }
 
     ScriptRuntime::Event<> Changed;
+    // Raised once at the end of the opening.
+    ScriptRuntime::Event<> IntroFinished;
+    ScriptRuntime::Ref<Sprite2DToolkit::UIItemComponent> BackButton;
+    // The opponent's name in the versus header.
+    ScriptRuntime::Ref<RichText::RichTextBase> OpponentNameLabel;
     ScriptRuntime::Ref<PvpTeamPicker> Picker;
     ScriptRuntime::Ref<NuvroEngine::Behaviour> InputBehaviour;
     ScriptRuntime::Ref<Sprite2DToolkit::SpriteComponent> TintedSprite;
@@ -100,7 +135,16 @@ private:
     // opponent's team has arrived.
     void HandOverOnceOpponentReady();
 
+    void StopListening();
+
     bool m_TeamConfirmed = false;
     bool m_WaitingForOpponent = false;
+    // What the opening subscribed: the countdown's expiry, the opponent's lock-in on that
+    // sync (looked up again before it is left), the fight button's tap.
+    bool m_ListensToCountdown = false;
+    OnlinePlayerSync* m_WatchedOpponent = nullptr;
+    std::shared_ptr<const bool> m_FightButtonAlive;
+    Sprite2D::UIItem* m_FightButton = nullptr;
+    int m_FightButtonHook = 0;
 };
 } // namespace Game::Online
