@@ -124,6 +124,8 @@ protected:
             m_Picker->InfoPanel->Entries->Add(entry);
         }
         m_Screen->ExtraWidget = this->Made("extra widget")->transform();
+        // The lessons run on a screen past its opening: a disabled screen never starts it.
+        m_Screen->set_enabled(false);
         host->SetActive(true);
     }
     // Where a point seen by the scaling camera lands on overlay camera B.
