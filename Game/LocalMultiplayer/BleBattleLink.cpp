@@ -277,27 +277,22 @@ void BleBattleLink::Update()
         }
     }
 
-    if (heardCentrals->Count() > 0)
+    // Walked by index from the last entry to the first: a removal shifts only entries
+    // already walked, so the sweep needs no copy of the keys.
+    bool removed = false;
+    for (int32_t i = heardCentrals->Count(); i-- > 0;)
     {
-        std::vector<Ref<System::String>> keys;
-        keys.reserve(static_cast<size_t>(heardCentrals->Count()));
-        for (const auto& each : heardCentrals->Entries())
-            keys.push_back(each.key);
-        bool removed = false;
-        for (size_t i = keys.size(); i-- > 0;)
-        {
-            const float now = NuvroEngine::Time::unscaledTime();
-            Ref<BleHeardCentral> entry = (*heardCentrals)[keys[i]];
-            if (now - entry->lastHeard >= centralTimeout)
-            {
-                RemoveNearby(entry->player.Get());
-                heardCentrals->Remove(keys[i]);
-                removed = true;
-            }
-        }
-        if (removed)
-            RaiseNearbyPlayersChanged();
+        const float now = NuvroEngine::Time::unscaledTime();
+        const HeardTable::Entry& each = heardCentrals->Entries()[static_cast<size_t>(i)];
+        if (now - each.value->lastHeard < centralTimeout)
+            continue;
+        const Ref<System::String> key = each.key;
+        RemoveNearby(each.value->player.Get());
+        heardCentrals->Remove(key);
+        removed = true;
     }
+    if (removed)
+        RaiseNearbyPlayersChanged();
 }
 
 bool BleBattleLink::IsConnected(const PeerRef& peer) const

@@ -1,7 +1,6 @@
 #include "Game/LocalMultiplayer/LanBattleDiscovery.h"
 
 #include <string>
-#include <vector>
 
 #include "Game/Online/OnlineSession.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
@@ -105,28 +104,27 @@ void LanBattleDiscovery::HandleBroadcast(Ref<System::String> senderAddress, Ref<
 
 void LanBattleDiscovery::DropSilentPlayers()
 {
-    std::vector<Ref<System::String>> keys;
-    keys.reserve(static_cast<size_t>(entries->Count()));
-    for (const auto& each : entries->Entries())
-        keys.push_back(each.key);
+    // Walked by index from the last entry to the first: a removal shifts only entries
+    // already walked, so the sweep needs no copy of the keys.
     bool removed = false;
-    for (size_t i = keys.size(); i-- > 0;)
+    for (int32_t i = entries->Count(); i-- > 0;)
     {
         const float now = NuvroEngine::Time::unscaledTime();
-        Ref<LanPlayerEntry> entry = (*entries)[keys[i]];
-        if (now - entry->lastSeen >= timeout)
+        const EntryTable::Entry& each = entries->Entries()[static_cast<size_t>(i)];
+        if (now - each.value->lastSeen < timeout)
+            continue;
+        const Ref<System::String> key = each.key;
+        const Ref<LanPlayerEntry> entry = each.value;
+        for (int32_t index = 0; index < Players->Count(); ++index)
         {
-            for (int32_t index = 0; index < Players->Count(); ++index)
+            if ((*Players)[index]->Equals(entry->info.Get()))
             {
-                if ((*Players)[index]->Equals(entry->info.Get()))
-                {
-                    Players->RemoveAt(index);
-                    break;
-                }
+                Players->RemoveAt(index);
+                break;
             }
-            entries->Remove(keys[i]);
-            removed = true;
         }
+        entries->Remove(key);
+        removed = true;
     }
     if (removed)
         RaisePlayersChanged();
