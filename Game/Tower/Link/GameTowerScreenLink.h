@@ -4,7 +4,8 @@
 // the battle prize, the preparation screen's battle set-up, the leave pop-up, the
 // achievements, the missions and the player's figures. The library installs one when it
 // loads. The team panel, the dialogue player and the figure reveal panel are not part of
-// the game yet: the link opens no panel, starts no dialogue and shows no reveal.
+// the game yet: the link has no panel to pick a figure on (a chest reward that needs a pick
+// gives none), starts no dialogue and shows no reveal.
 
 #include <cstdint>
 #include <optional>
@@ -51,6 +52,7 @@ public:
     int32_t FigureMaxHealth(int32_t slot) override;
     void SetFigureHealth(int32_t slot, int32_t health) override;
     TowerTeamFigure TeamFigure(int32_t slot) override;
+    bool HasTeamPanel() override { return false; }
     void OpenTeamPanel() override {}
     void CloseTeamPanel() override {}
     void SetSlotGlow(int32_t slot, bool shown, float normalizedTime) override { (void)slot, (void)shown, (void)normalizedTime; }

@@ -109,6 +109,7 @@ public:
         return {figure.abilityTexts, figure.valueA};
     }
     void BindTeamPanel() override { ++m_PanelBinds; }
+    bool HasTeamPanel() override { return m_HasTeamPanel; }
     void OpenTeamPanel() override { ++m_PanelOpens; }
     void CloseTeamPanel() override { ++m_PanelCloses; }
     void SetSlotGlow(int32_t slot, bool shown, float normalizedTime) override { m_Glows.push_back({slot, shown, normalizedTime}); }
@@ -180,6 +181,7 @@ public:
     std::vector<Figure> m_Team;
     int m_PanelBinds = 0;
     int m_PanelOpens = 0;
+    bool m_HasTeamPanel = true;
     int m_PanelCloses = 0;
     std::vector<Glow> m_Glows;
     std::map<int32_t, TowerOpponentProfile> m_Opponents;

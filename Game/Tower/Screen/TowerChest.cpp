@@ -180,6 +180,12 @@ ScriptRuntime::IEnumerator TowerScreen::HealOne(int32_t amount)
         NuvroEngine::Debug::LogError(System::String::New(kNoLivingFigureLog));
         co_return;
     }
+    // Without a panel the pick could never end either.
+    if (!Link().HasTeamPanel())
+    {
+        NuvroEngine::Debug::LogError(System::String::New(kNoTeamPanelLog));
+        co_return;
+    }
     Link().OpenTeamPanel();
     m_Pick = Pick::kHeal;
     GlowSlots(false);
@@ -219,6 +225,11 @@ ScriptRuntime::IEnumerator TowerScreen::HealTeam(int32_t amount)
 
 ScriptRuntime::IEnumerator TowerScreen::Revive()
 {
+    if (!Link().HasTeamPanel())
+    {
+        NuvroEngine::Debug::LogError(System::String::New(kNoTeamPanelLog));
+        co_return;
+    }
     Link().OpenTeamPanel();
     m_Pick = Pick::kRevive;
     GlowSlots(true);

@@ -1,8 +1,9 @@
 // A chest floor on the tower screen: the tap that opens it, each reward kind applied to the
 // team (one living figure healed a point at a time after a pick that passes over defeated
 // figures, the whole living team healed in steps with a tick each, a defeated figure
-// revived to full, the next battle strengthened), a heal with nobody to heal, a roll with
-// nothing to roll, and a chest on the top floor that finishes the tower.
+// revived to full, the next battle strengthened), a heal with nobody to heal, a pick with no
+// team panel to pick on, a roll with nothing to roll, and a chest on the top floor that
+// finishes the tower.
 
 #include "Game/Tower/Screen/TowerScreen.h"
 
@@ -40,6 +41,18 @@ protected:
         EXPECT_EQ(std::vector<std::string>{Screen::kChestWaitSound}, m_Link.m_StoppedSounds);
     }
     int32_t ChestIndex() { return m_Screen->FloorWidgets->Count() - 2; }
+    // The chest's roll gives a reward that needs a pick while no team panel takes picks.
+    void ExpectNoPick(std::vector<int32_t> weights)
+    {
+        m_Link.m_HasTeamPanel = false;
+        LogCapture log;
+        OpenChest(std::move(weights));
+        ASSERT_TRUE(UntilFightReady());
+        EXPECT_TRUE(log.Contains(Screen::kNoTeamPanelLog));
+        EXPECT_EQ(0, m_Link.m_PanelOpens);
+        EXPECT_EQ((std::vector<int32_t>{50, 0, 80}), Health());
+        EXPECT_EQ(0, TowerRun::FloorIndexFromTop());
+    }
     bool Glowing(int32_t slot)
     {
         bool glowing = false;
@@ -134,6 +147,17 @@ TEST_F(TowerChestTest, AHealWithNobodyAliveIsLoggedAndTheClimbGoesOn)
     ASSERT_TRUE(UntilFightReady());
     EXPECT_TRUE(log.Contains(Screen::kNoLivingFigureLog));
     EXPECT_EQ(0, TowerRun::FloorIndexFromTop());
+}
+
+// Heal one and revive (slot 1 is defeated) are the two rewards a pick ends.
+TEST_F(TowerChestTest, AHealOneWithNoTeamPanelToPickOnIsLoggedAndTheClimbGoesOn)
+{
+    ExpectNoPick({1, 0, 0, 0});
+}
+
+TEST_F(TowerChestTest, AReviveWithNoTeamPanelToPickOnIsLoggedAndTheClimbGoesOn)
+{
+    ExpectNoPick({0, 0, 1, 0});
 }
 
 TEST_F(TowerChestTest, ARollWithNothingToRollGivesNoRewardAndTheClimbGoesOn)

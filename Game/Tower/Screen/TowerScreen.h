@@ -38,6 +38,7 @@ public:
     static constexpr const char* kUnknownOpponentLog = "TowerScreen: no opponent profile with id ";
     static constexpr const char* kNoSelectedFigureLog = "TowerScreen: no figure picked to heal";
     static constexpr const char* kNoLivingFigureLog = "TowerScreen: no living figure to heal";
+    static constexpr const char* kNoTeamPanelLog = "TowerScreen: no team panel to pick a figure on";
     static constexpr const char* kNoRewardLog = "TowerScreen: the chest gave no reward";
 
     // Animator states.

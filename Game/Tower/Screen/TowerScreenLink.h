@@ -137,6 +137,8 @@ public:
     // chest reward, a slot's glow started at a point of its glow state. Its figure-picked
     // event reaches the screen's OnTeamFigureSelected.
     virtual void BindTeamPanel() {}
+    // Whether a team panel takes the picks of a chest reward; without one no pick can come.
+    virtual bool HasTeamPanel() { return true; }
     virtual void OpenTeamPanel() = 0;
     virtual void CloseTeamPanel() = 0;
     virtual void SetSlotGlow(int32_t slot, bool shown, float normalizedTime) = 0;
