@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to a connection as one received packet, with a handler for every
-// system message that decodes its body: frames, bodies and fragments must be read or
-// refused, never crash, hang or make an allocation larger than the packet allows.
+// system message that decodes its body and the client's handlers of remote calls, events,
+// state and list changes: frames, bodies and fragments must be read or refused, never
+// crash, hang or make an allocation larger than the packet allows.
 
 #include <cstddef>
 #include <cstdint>
@@ -9,7 +10,9 @@
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "ScriptApi/Networking/LogFilter.h"
+#include "ScriptApi/Networking/NetworkClientScene.h"
 #include "ScriptApi/Networking/NetworkConnection.h"
+#include "ScriptApi/Networking/NetworkIdentity.h"
 #include "ScriptApi/Networking/SystemMessages.h"
 
 namespace
@@ -32,8 +35,12 @@ Ref<NetworkHandlerTable> MakeHandlers()
 {
     Ref<NetworkHandlerTable> table = ScriptRuntime::New<NetworkHandlerTable>();
     table->RegisterSystemHandler(1, NetworkMessageCallback::Of(&Decode<ObjectIdMessage>, "ObjectId"));
+    table->RegisterSystemHandler(2, NetworkMessageCallback::Of(&NetworkClientScene::OnRPCMessage, "OnRPCMessage"));
     table->RegisterSystemHandler(3, NetworkMessageCallback::Of(&Decode<SpawnObjectMessage>, "SpawnObject"));
     table->RegisterSystemHandler(4, NetworkMessageCallback::Of(&Decode<OwnerMessage>, "Owner"));
+    table->RegisterSystemHandler(7, NetworkMessageCallback::Of(&NetworkClientScene::OnSyncEventMessage, "OnSyncEventMessage"));
+    table->RegisterSystemHandler(8, NetworkMessageCallback::Of(&NetworkClientScene::OnUpdateVarsMessage, "OnUpdateVarsMessage"));
+    table->RegisterSystemHandler(9, NetworkMessageCallback::Of(&NetworkClientScene::OnSyncListMessage, "OnSyncListMessage"));
     table->RegisterSystemHandler(10, NetworkMessageCallback::Of(&Decode<SpawnSceneObjectMessage>, "SpawnSceneObject"));
     table->RegisterSystemHandler(11, NetworkMessageCallback::Of(&Decode<PeerListMessage>, "PeerList"));
     table->RegisterSystemHandler(12, NetworkMessageCallback::Of(&Decode<SpawnSequenceMessage>, "SpawnSequence"));

@@ -6,6 +6,7 @@
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/CoreModule/GameObject.h"
 #include "ScriptApi/Networking/NetworkClient.h"
+#include "ScriptApi/Networking/NetworkClientScene.h"
 #include "ScriptApi/Networking/NetworkConnection.h"
 #include "ScriptApi/Networking/NetworkManager.h"
 #include "ScriptApi/Networking/NetworkReader.h"
@@ -123,6 +124,12 @@ void NetworkIdentity::OnStartServer(bool allowNonZeroNetId)
         NetworkLog::Log("started on the server: " + ObjectNameText(gameObject().Get()) + " id " + std::to_string(m_NetId.m_Value));
     NetworkServer::RecordServerObject(m_NetId, gameObject());
     EachGuarded(m_NetworkBehaviours.Get(), [](NetworkBehaviour* behaviour) { behaviour->OnStartServer(); });
+    // On a host the in-process client has the object at once.
+    if (NetworkClient::active() && NetworkServer::localClientActive())
+    {
+        NetworkClientScene::SetLocalObject(m_NetId, gameObject());
+        OnStartClient();
+    }
     if (m_HasAuthority)
         EachGuarded(m_NetworkBehaviours.Get(), [](NetworkBehaviour* behaviour) { behaviour->OnStartAuthority(); });
 }

@@ -4,7 +4,7 @@
 // checks, the matchmaking address, the transport slot, and the scene and player half:
 // spawning at start, waiting for the online scene, a host ignoring the scene message,
 // scene changes without a load, start positions, one live player per controller id and
-// the channels' pending-buffer limit.
+// the channels' pending-buffer limit; and a host with a remote client from start to stop.
 
 #include "ScriptApi/Networking/NetworkManager.h"
 
@@ -65,6 +65,13 @@ NUVRO_SCRIPT_CLASS(NetworkManagerTests::CountingManager, NuvroEngine::Networking
 namespace NetworkManagerTests
 {
 using ScriptRuntime::Ref;
+
+NetworkAssetId Asset(uint8_t last)
+{
+    NetworkAssetId id{};
+    id.m_Bytes[15] = last;
+    return id;
+}
 
 class NetworkManagerTest : public NetworkObjectTest
 {
@@ -459,5 +466,90 @@ TEST_F(NetworkManagerTest, BufferedPacketsOf512LeaveTheChannelsLimits)
         const int32_t limit = (*conn->channels().Get())[0]->maxPendingPacketCount();
         EXPECT_EQ(c.changed ? c.buffered : own, limit) << c.buffered;
     }
+}
+
+// A host with its in-process client and one remote client (the server's recording
+// connection), frame by frame: players at round-robin start positions, a scene change
+// and the stop, with the messages the remote client got and the objects on both sides.
+TEST_F(NetworkManagerTest, AHostAndARemoteClientPlayChangeSceneAndStop)
+{
+    auto frame = [this] {
+        m_Loop.Frame(0.02);
+        NetworkIdentity::NNetStaticUpdate();
+    };
+    std::vector<Ref<NetworkStartPosition>> starts;
+    for (const char* name : {"start 0", "start 1", "start 2"})
+        starts.push_back(AddSceneScript<NetworkStartPosition>(name));
+    for (size_t i = 0; i < starts.size(); ++i)
+        starts[i]->transform()->set_position(NuvroEngine::Vector3{static_cast<float>(i) * 10.0f, 0, 0});
+    Ref<NetworkIdentity> prefab = MakeNetworked("player", 1);
+    prefab->SetDynamicAssetId(Asset(7));
+
+    Ref<CountingManager> manager = MakeManager<CountingManager>("host");
+    manager->set_playerSpawnMethod(1);
+    manager->set_playerPrefab(prefab->gameObject());
+    Ref<NetworkClient> local = manager->StartHost();
+    ASSERT_NE(nullptr, local.Get());
+    frame();
+    frame();
+
+    // The host's own player, at the first position, is the local player of its client.
+    ASSERT_EQ(1, NetworkClientScene::localPlayers()->Count());
+    Ref<NetworkIdentity> hostPlayer = (*NetworkClientScene::localPlayers().Get())[0]->identity;
+    ASSERT_NE(nullptr, hostPlayer.Get());
+    EXPECT_TRUE(hostPlayer->isLocalPlayer());
+    EXPECT_TRUE(hostPlayer->isServer());
+    EXPECT_TRUE(hostPlayer->isClient());
+    EXPECT_EQ(0.0f, hostPlayer->transform()->position().x);
+    EXPECT_EQ(1, Behaviour(hostPlayer, 0)->m_StartClients);
+
+    // A remote client connects, becomes ready and asks for its player.
+    Ref<RecordingNetworkConnection> remote = ConnectToServer(1);
+    auto deliver = [&](int16_t msgType, const Ref<NetworkMessageBase>& body) {
+        Ref<NetworkWriter> payload = ScriptRuntime::New<NetworkWriter>();
+        body->Serialize(payload);
+        remote->InvokeHandler(msgType, ScriptRuntime::New<NetworkReader>(payload->ToArray()), 0);
+    };
+    deliver(NetworkMessageType::Ready, ScriptRuntime::New<ReadyMessage>());
+    Ref<AddPlayerMessage> add = ScriptRuntime::New<AddPlayerMessage>();
+    add->playerControllerId = 0;
+    deliver(NetworkMessageType::AddPlayer, add);
+    frame();
+    ASSERT_EQ(1, remote->playerControllers()->Count());
+    Ref<NuvroEngine::GameObject> remotePlayer = (*remote->playerControllers().Get())[0]->gameObject;
+    EXPECT_EQ(10.0f, remotePlayer->transform()->position().x) << "the second position";
+    EXPECT_EQ(2, NetworkManager::PlayerCount());
+    const std::vector<int16_t> joined = remote->Types();
+    EXPECT_EQ((std::vector<int16_t>{NetworkMessageType::SpawnFinished, NetworkMessageType::ObjectSpawn, NetworkMessageType::SpawnFinished,
+                                    NetworkMessageType::ObjectSpawn, NetworkMessageType::Owner}),
+              joined);
+    // The host's client sees the remote player as a client object, not its own.
+    Ref<NuvroEngine::GameObject> seen = NetworkClientScene::FindLocalObject(remotePlayer->GetComponent<NetworkIdentity>()->netId());
+    EXPECT_EQ(remotePlayer.Get(), seen.Get());
+    EXPECT_FALSE(remotePlayer->GetComponent<NetworkIdentity>()->isLocalPlayer());
+
+    // The server changes the scene: clients are told to load it and are not ready until
+    // it has loaded.
+    remote->m_Sent.clear();
+    manager->ChangeServerScene(Text("Arena"));
+    EXPECT_EQ((std::vector<int16_t>{NetworkMessageType::NotReady, NetworkMessageType::Scene}), remote->Types());
+    EXPECT_FALSE(remote->isReady());
+    EXPECT_EQ(0, NetworkManager::startPositions()->Count());
+    ASSERT_EQ(1u, m_Scenes.m_Loads.size()) << "the host's client does not load again";
+    frame();
+    EXPECT_FALSE(NetworkClientScene::ready());
+    m_Scenes.FinishLastLoad();
+    frame();
+    EXPECT_TRUE(NetworkClientScene::ready()) << "the host's client readied itself in the new scene";
+    EXPECT_EQ(1, manager->m_ClientSceneChanges);
+    EXPECT_EQ(1u, m_Scenes.m_Loads.size());
+    EXPECT_EQ(1, NetworkClientScene::localPlayers()->Count()) << "its player lives on";
+
+    manager->StopHost();
+    EXPECT_FALSE(manager->isNetworkActive());
+    EXPECT_FALSE(NetworkServer::active());
+    EXPECT_EQ(nullptr, manager->client().Get());
+    EXPECT_FALSE(NetworkClient::active());
+    EXPECT_EQ(0, NetworkClientScene::objects()->Count());
 }
 } // namespace NetworkManagerTests

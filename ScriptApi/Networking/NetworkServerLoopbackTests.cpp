@@ -22,7 +22,10 @@
 #include "Runtime/Scripting/ScriptingRuntimeHooks.h"
 #include "ScriptApi/CoreModule/FakeCoreCalls.h"
 #include "ScriptApi/Networking/LogFilter.h"
+#include "ScriptApi/Networking/NetworkClient.h"
+#include "ScriptApi/Networking/NetworkClientScene.h"
 #include "ScriptApi/Networking/NetworkConnection.h"
+#include "ScriptApi/Networking/NetworkIdentity.h"
 #include "ScriptApi/Networking/NetworkingTestSupport.h"
 #include "ScriptApi/NetworkingModule/NetworkTransport.h"
 
@@ -144,5 +147,43 @@ TEST_F(NetworkServerLoopbackTest, AReadyClientGetsTheInitialTransferOverTheTrans
             ++readyCount;
     EXPECT_EQ(1, readyCount);
     NetworkTransport::RemoveHost(clientHost);
+}
+
+TEST_F(NetworkServerLoopbackTest, AClientConnectsReadiesAndFinishesTheSpawnSequenceOverTheTransport)
+{
+    m_Fakes->Add<int32_t()>("NuvroEngine.Application::get_platform()", [] { return 8; });
+    // No scene here: the client finds no scene objects to claim.
+    m_Fakes->Add<Ref<ScriptRuntime::Object>(ScriptRuntime::Object*)>("NuvroEngine.Resources::FindObjectsOfTypeAll",
+                                                                     [](ScriptRuntime::Object*) { return Ref<ScriptRuntime::Object>(); });
+    const int32_t port = FreeUdpPort();
+    NetworkServer::RegisterHandler(NetworkMessageType::Connect, NetworkMessageCallback::Of(NetworkMessageCallback::Function(&CountServerConnect), "CountConnect"));
+    ASSERT_TRUE(NetworkServer::Listen(System::String::New("127.0.0.1"), port));
+
+    Ref<NetworkClient> client = New<NetworkClient>();
+    client->Connect(System::String::New("localhost"), port);
+    auto turnUntil = [&](const auto& done) {
+        for (int turn = 0; turn < kTurnBudget && !done(); ++turn)
+        {
+            NNETManager::Get().RunReactorTurn();
+            m_Realtime += 0.2f;
+            NetworkIdentity::NNetStaticUpdate();
+        }
+        return done();
+    };
+    ASSERT_TRUE(turnUntil([&] { return client->isConnected() && g_ServerConnects == 1; }));
+    EXPECT_EQ("127.0.0.1", System::String::Utf8Of(client->serverIp()));
+
+    ASSERT_TRUE(NetworkClientScene::Ready(client->connection()));
+    EXPECT_FALSE(NetworkClientScene::isSpawnFinished());
+    ASSERT_TRUE(turnUntil([] { return NetworkClientScene::isSpawnFinished(); })) << "spawn sequence 0 and 1 reached the client scene";
+    int32_t readyCount = 0;
+    for (const Ref<NetworkConnection>& conn : *NetworkServer::connections().Get())
+        if (conn.Get() != nullptr && conn->isReady())
+            ++readyCount;
+    EXPECT_EQ(1, readyCount);
+
+    client->Disconnect();
+    EXPECT_EQ(ConnectState::Disconnected, client->connectState());
+    client->Shutdown();
 }
 } // namespace
