@@ -17,6 +17,9 @@ Ref<NuvroEngine::GameObject> ObjectOf(const Ref<NuvroEngine::Component>& compone
 }
 } // namespace
 
+bool LoadoutHubScreen::ReturnToMainScene = false;
+bool LoadoutHubScreen::ReturnToLobby = false;
+
 Ref<LoadoutHubScreen> LoadoutHubScreen::get_Instance()
 {
     return Ref<LoadoutHubScreen>(s_LoadoutHubInstance.Get());
@@ -25,6 +28,8 @@ Ref<LoadoutHubScreen> LoadoutHubScreen::get_Instance()
 void LoadoutHubScreen::ResetStatics()
 {
     s_LoadoutHubInstance.Clear();
+    ReturnToMainScene = false;
+    ReturnToLobby = false;
 }
 
 void LoadoutHubScreen::ctor()
@@ -66,11 +71,13 @@ Ref<NuvroEngine::GameObject> LoadoutHubScreen::PanelObject(const std::string& na
     return nullptr;
 }
 
-void LoadoutHubScreen::ShowPanel(Ref<System::String> name, bool noHistory)
+void LoadoutHubScreen::ShowPanel(Ref<System::String> name, bool fromBack)
 {
+    if (System::String::Utf8Of(name) == System::String::Utf8Of(CurrentPanel))
+        return;
     if (Ref<NuvroEngine::GameObject> current = PanelObject(System::String::Utf8Of(CurrentPanel)))
         current->SetActive(false);
-    if (!noHistory)
+    if (!fromBack)
         History->Add(CurrentPanel);
     CurrentPanel = name;
     if (Ref<NuvroEngine::GameObject> next = PanelObject(System::String::Utf8Of(name)))
@@ -104,9 +111,13 @@ NUVRO_SCRIPT_CLASS(Game::Collection::LoadoutHubScreen, NuvroEngine::NovaBehaviou
     c.Field("History", &LoadoutHubScreen::History);
     c.Field("CurrencyCounter", &LoadoutHubScreen::CurrencyCounter);
     c.Field("CurrencyCounterExtra", &LoadoutHubScreen::CurrencyCounterExtra);
+    c.Field("StackOpen", &LoadoutHubScreen::StackOpen);
+    c.Field("BackButton", &LoadoutHubScreen::BackButton);
     c.Method("get_Instance", &LoadoutHubScreen::get_Instance);
     c.Method("Awake", &LoadoutHubScreen::Awake);
     c.Method("OnDestroy", &LoadoutHubScreen::OnDestroy);
     c.Method("get_CurrentPanel", &LoadoutHubScreen::get_CurrentPanel);
+    c.Method("get_StackOpen", &LoadoutHubScreen::get_StackOpen);
+    c.Method("set_StackOpen", &LoadoutHubScreen::set_StackOpen);
     c.Method("ShowPanel", &LoadoutHubScreen::ShowPanel).Virtual();
 }

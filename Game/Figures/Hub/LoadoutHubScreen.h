@@ -1,8 +1,11 @@
 #pragma once
 // The loadout hub screen as its users see it: the scene's one hub (Instance, from its wake
-// to its destruction), the members its scene sets, and its panels by name. Showing a panel
-// hides the current one, records the current name in the history unless asked not to,
-// and opens the named panel; each named panel is the game object of one member.
+// to its destruction), the two return flags the screens that load it leave for its back
+// button, the members its scene sets, and its panels by name. Showing a panel hides the
+// current one, records the current name in the history unless asked not to, and opens
+// the named panel; each named panel is the game object of one member. Showing the panel
+// already shown does nothing. While a figure grid shows an opened stack it holds the back
+// button (StackOpen).
 
 #include <string>
 
@@ -25,12 +28,27 @@ class LoadoutHubScreen : public NuvroEngine::NovaBehaviour
 public:
     using TextList = System::Collections::Generic::List<ScriptRuntime::Ref<System::String>>;
 
-    static constexpr const char* kHomePanel = "Home";
-    static constexpr const char* kDetailPanel = "FigureDetail";
-    static constexpr const char* kDisplayPanel = "FigureDisplay";
-    static constexpr const char* kFigurePanel = "FigureSlots";
+    static constexpr const char* PanelHome = "Home";
+    static constexpr const char* PanelCollection = "FigureSlots";
+    static constexpr const char* PanelCatalog = "Catalog";
+    static constexpr const char* PanelTower = "Tower";
+    static constexpr const char* PanelItems = "Items";
+    static constexpr const char* PanelDetail = "FigureDetail";
+    static constexpr const char* PanelShowcase = "FigureDisplay";
+    static constexpr const char* PanelAccessory = "Accessory";
+    static constexpr const char* PanelTraining = "Training";
+    static constexpr const char* PanelEquip = "Equip";
+    static constexpr const char* kHomePanel = PanelHome;
+    static constexpr const char* kDetailPanel = PanelDetail;
+    static constexpr const char* kDisplayPanel = PanelShowcase;
+    static constexpr const char* kFigurePanel = PanelCollection;
     static constexpr const char* kExtraPanel = "Extra";
-    static constexpr const char* kItemPanel = "Items";
+    static constexpr const char* kItemPanel = PanelItems;
+
+    // Set by the screens that load the hub: Back then leaves to the main scene, or to the
+    // lobby. They outlive scene changes; the hub clears each when it uses it.
+    static bool ReturnToMainScene;
+    static bool ReturnToLobby;
 
     static ScriptRuntime::Ref<LoadoutHubScreen> get_Instance();
     static void ResetStatics();
@@ -40,8 +58,10 @@ public:
     void OnDestroy();
 
     ScriptRuntime::Ref<System::String> get_CurrentPanel() const { return CurrentPanel; }
+    bool get_StackOpen() const { return StackOpen; }
+    void set_StackOpen(bool open) { StackOpen = open; }
     bool IsOnPanel(const char* name) const;
-    virtual void ShowPanel(ScriptRuntime::Ref<System::String> name, bool noHistory);
+    virtual void ShowPanel(ScriptRuntime::Ref<System::String> name, bool fromBack);
     // The game object of the named panel; null for a name the hub has no panel of.
     ScriptRuntime::Ref<NuvroEngine::GameObject> PanelObject(const std::string& name);
 
@@ -73,5 +93,7 @@ public:
     // counter in to show a price hide meanwhile.
     ScriptRuntime::Ref<Game::Figures::CurrencyCounter> CurrencyCounter;
     ScriptRuntime::Ref<NuvroEngine::GameObject> CurrencyCounterExtra;
+    bool StackOpen;
+    ScriptRuntime::Ref<Sprite2DToolkit::UIItemComponent> BackButton;
 };
 } // namespace Game::Collection

@@ -1,7 +1,7 @@
 // The page dots: the centred row for a count, the pool they come from and go back to
 // (never destroyed), the same count doing nothing, and the toggle group's set of dots.
 
-#include "Game/Collection/PageIndicator.h"
+#include "Game/Figures/Hub/PageIndicator.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Game/Collection/PageIndicator.h"
+#include "Game/Figures/Hub/PageIndicator.h"
 
 #include "Game/Core/Helpers/GameUtils.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
