@@ -317,6 +317,7 @@ public:
     void SetDay(bool day) { IsFirstHalf = day; }
     int32_t DayCounter() const { return Day; }
     int32_t get_Day() const { return Day; }
+    int32_t get_DayNumber() const { return Day; }
     int32_t get_TimeOfDay() const { return TimeOfDay; }
     // The clock's value that timed events are measured on: its position in the cycle.
     int32_t ClockValue() const { return TimeOfDay; }

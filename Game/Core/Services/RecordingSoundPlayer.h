@@ -18,7 +18,9 @@ public:
             SetInstance(nullptr);
     }
     void Play(const SoundPlayRequest& request) override { m_Requests.push_back(request); }
+    void StopAll() override { ++m_StopAlls; }
 
     std::vector<SoundPlayRequest> m_Requests;
+    int m_StopAlls = 0;
 };
 } // namespace Game::Core

@@ -94,7 +94,7 @@ public:
     void Stop(const std::string& id);
     void StopClip(const AudioClipRef& clip);
     void StopSource(const AudioSourceRef& source);
-    void StopAll();
+    void StopAll() override;
     void Pause(const std::string& id);
     void Resume(const std::string& id);
     void PauseGroup(const std::string& group);

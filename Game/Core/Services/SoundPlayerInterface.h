@@ -35,6 +35,8 @@ class ISoundPlayer
 public:
     virtual ~ISoundPlayer() = default;
     virtual void Play(const SoundPlayRequest& request) = 0;
+    // Stops every sound the player plays.
+    virtual void StopAll() {}
 
     // The installed player, or null.
     static ISoundPlayer* Instance();
