@@ -408,6 +408,7 @@ constexpr int32_t kRuntimeOnly = ScriptRuntime::kFieldPrivate | ScriptRuntime::k
 NUVRO_SCRIPT_CLASS(Game::Missions::VisitorTrigger, ScriptRuntime::Object, "Game.Missions.dll", "Game.Missions", "VisitorTrigger")
 {
     using Game::Missions::VisitorTrigger;
+    c.Flags(ScriptRuntime::kClassSerializable);
     c.Field("requiredFinishedId", &VisitorTrigger::requiredFinishedId);
     c.Field("requiredEntryId", &VisitorTrigger::requiredEntryId);
     c.Field("excludedFinishedId", &VisitorTrigger::excludedFinishedId);
@@ -425,6 +426,7 @@ NUVRO_SCRIPT_CLASS(Game::Missions::VisitorTrigger, ScriptRuntime::Object, "Game.
 NUVRO_SCRIPT_CLASS(Game::Missions::VisitorAppearance, ScriptRuntime::Object, "Game.Missions.dll", "Game.Missions", "VisitorAppearance")
 {
     using Game::Missions::VisitorAppearance;
+    c.Flags(ScriptRuntime::kClassSerializable);
     c.Field("slotKey", &VisitorAppearance::slotKey);
     c.Field("appearanceKey", &VisitorAppearance::appearanceKey);
     c.Field("passObjectA", &VisitorAppearance::passObjectA);
@@ -439,6 +441,7 @@ NUVRO_SCRIPT_CLASS(Game::Missions::VisitorAppearance, ScriptRuntime::Object, "Ga
 NUVRO_SCRIPT_CLASS(Game::Missions::CharacterEntry, ScriptRuntime::Object, "Game.Missions.dll", "Game.Missions", "CharacterEntry")
 {
     using Game::Missions::CharacterEntry;
+    c.Flags(ScriptRuntime::kClassSerializable);
     c.Field("characterId", &CharacterEntry::characterId);
     c.Field("appearances", &CharacterEntry::appearances);
     c.Field("entryId", &CharacterEntry::entryId);
@@ -468,6 +471,7 @@ NUVRO_SCRIPT_CLASS(Game::Missions::VisitorCharacter, NuvroEngine::NovaBehaviour,
 NUVRO_SCRIPT_CLASS(Game::Missions::VisitorSlot, ScriptRuntime::Object, "Game.Missions.dll", "Game.Missions", "VisitorSlot")
 {
     using Game::Missions::VisitorSlot;
+    c.Flags(ScriptRuntime::kClassSerializable);
     c.Field("entryId", &VisitorSlot::entryId);
     c.Field("slotKey", &VisitorSlot::slotKey);
     c.Field("objectA", &VisitorSlot::objectA);
