@@ -175,6 +175,7 @@ void GameContext::ctor()
     Zones = ScriptRuntime::NewArray<Ref<MapZone>>(0);
     Triggers = ScriptRuntime::New<TriggerList>();
     ShownLocations = ScriptRuntime::New<LocationList>();
+    LocationMarkers = ScriptRuntime::New<BehaviourList>();
     MusicVolume = 1.0f;
     TapsEnabled = true;
 }
@@ -381,6 +382,7 @@ NUVRO_SCRIPT_CLASS(Game::Map::GameContext, NuvroEngine::NovaBehaviour, "Game.Map
     c.Field("EncounterSpots", &GameContext::EncounterSpots);
     c.Field("EncounterObject", &GameContext::EncounterObject);
     c.Field("ShownLocations", &GameContext::ShownLocations);
+    c.Field("LocationMarkers", &GameContext::LocationMarkers);
     c.Method("StartEncounterRoutine", &GameContext::StartEncounterRoutine);
     c.Method("EndEncounterRoutine", &GameContext::EndEncounterRoutine);
     c.Field("KeepHud", &GameContext::KeepHud);

@@ -565,6 +565,9 @@ public:
     // The places shown now, each once, in the order they were shown.
     using LocationList = System::Collections::Generic::List<ScriptRuntime::Ref<MapLocation>>;
     ScriptRuntime::Ref<LocationList> ShownLocations;
+    // The buildings' markers of the places the map opens, as they set themselves up.
+    using BehaviourList = System::Collections::Generic::List<ScriptRuntime::Ref<NuvroEngine::NovaBehaviour>>;
+    ScriptRuntime::Ref<BehaviourList> LocationMarkers;
     bool KeepHud;
     bool KeepCameraOff;
     bool IsStartingBattle;

@@ -7,6 +7,7 @@ namespace Game::Map
 namespace
 {
 ItemSceneHandOver* s_ItemSceneHandOver = nullptr;
+ShopSceneHandOver* s_ShopSceneHandOver = nullptr;
 BattleSceneHandOver* s_BattleSceneHandOver = nullptr;
 } // namespace
 
@@ -28,6 +29,16 @@ ItemSceneHandOver* ItemSceneHandOver::Installed()
 void ItemSceneHandOver::Install(ItemSceneHandOver* handOver)
 {
     s_ItemSceneHandOver = handOver;
+}
+
+ShopSceneHandOver* ShopSceneHandOver::Installed()
+{
+    return s_ShopSceneHandOver;
+}
+
+void ShopSceneHandOver::Install(ShopSceneHandOver* handOver)
+{
+    s_ShopSceneHandOver = handOver;
 }
 } // namespace Game::Map
 

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "Game/Core/Services/GameMessages.h"
+#include "Game/Map/MapPlaceCatalog.h"
 #include "Game/Map/MapSceneParts.h"
 #include "Platform/ScriptRuntime/ScriptCollections.h"
 #include "Platform/ScriptRuntime/ScriptCorlib.h"
@@ -152,5 +153,21 @@ public:
     static ItemSceneHandOver* Installed();
     // Installs the hand-over (null removes it); the caller keeps ownership.
     static void Install(ItemSceneHandOver* handOver);
+};
+// The shop scene as a place of the map opens it: its scene's name and the hand-over of
+// the content it opens with, the place and the place's running task (-1 for none), kept
+// by the shop scene across the load. Without one installed the map's places open nothing.
+class ShopSceneHandOver
+{
+public:
+    virtual ~ShopSceneHandOver() = default;
+    virtual std::string SceneName() = 0;
+    virtual void SetContent(ScriptRuntime::Ref<NuvroEngine::Object> content) = 0;
+    virtual void SetPlace(ScriptRuntime::Ref<MapPlace> place) = 0;
+    virtual void SetRunningTask(int32_t taskId) = 0;
+
+    static ShopSceneHandOver* Installed();
+    // Installs the hand-over (null removes it); the caller keeps ownership.
+    static void Install(ShopSceneHandOver* handOver);
 };
 } // namespace Game::Map

@@ -20,6 +20,7 @@
 #include "Game/Map/GameEvents.h"
 #include "Game/Map/HuntCountdownDisplay.h"
 #include "Game/Map/MapMessage.h"
+#include "Game/Map/MapPlaceCatalog.h"
 #include "Game/Map/MapPlayerProgress.h"
 #include "Game/Map/MapRequests.h"
 #include "Game/Map/MapSceneParts.h"
@@ -700,5 +701,57 @@ public:
 
 private:
     TicketHuntPlacement* m_Previous;
+};
+// The place catalogue, installed while it lives: the places a test adds, by id.
+class TestMapPlaceCatalog : public MapPlaceCatalog
+{
+public:
+    TestMapPlaceCatalog() : m_Previous(Installed()) { Install(this); }
+    ~TestMapPlaceCatalog() override
+    {
+        if (Installed() == this)
+            Install(m_Previous);
+    }
+    TestMapPlaceCatalog(const TestMapPlaceCatalog&) = delete;
+    TestMapPlaceCatalog& operator=(const TestMapPlaceCatalog&) = delete;
+
+    ScriptRuntime::Ref<MapPlace> GetPlace(int32_t id) override
+    {
+        const auto found = places.find(id);
+        return found != places.end() ? found->second : nullptr;
+    }
+
+    std::map<int32_t, ScriptRuntime::Ref<MapPlace>> places;
+
+private:
+    MapPlaceCatalog* m_Previous;
+};
+
+// The shop scene's hand-over, installed while it lives: what was last handed over.
+class TestShopSceneHandOver : public ShopSceneHandOver
+{
+public:
+    static constexpr const char* kSceneName = "Shop";
+
+    TestShopSceneHandOver() : m_Previous(Installed()) { Install(this); }
+    ~TestShopSceneHandOver() override
+    {
+        if (Installed() == this)
+            Install(m_Previous);
+    }
+    TestShopSceneHandOver(const TestShopSceneHandOver&) = delete;
+    TestShopSceneHandOver& operator=(const TestShopSceneHandOver&) = delete;
+
+    std::string SceneName() override { return kSceneName; }
+    void SetContent(ScriptRuntime::Ref<NuvroEngine::Object> handed) override { content = std::move(handed); }
+    void SetPlace(ScriptRuntime::Ref<MapPlace> handed) override { place = std::move(handed); }
+    void SetRunningTask(int32_t taskId) override { runningTask = taskId; }
+
+    ScriptRuntime::Ref<NuvroEngine::Object> content;
+    ScriptRuntime::Ref<MapPlace> place;
+    int32_t runningTask = -2;
+
+private:
+    ShopSceneHandOver* m_Previous;
 };
 } // namespace Game::Map
