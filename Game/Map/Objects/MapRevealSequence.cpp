@@ -52,7 +52,8 @@ ScriptRuntime::IEnumerator MapRevealSequence::RevealRoutine()
 {
     SetDistrictHudActive(false);
     const bool hasFollow = RevealPartExists(CameraFollow.Get());
-    const float viewSize = hasFollow ? CameraFollow->get_TargetSize() : 0.0f;
+    const float viewSize = hasFollow ? CameraFollow->get_TargetZoom() : 0.0f;
+    const float smoothing = hasFollow ? CameraFollow->get_ZoomSmoothTime() : 0.0f;
     Ref<GameHud> hud = GameHud::Instance();
     if (RevealPartExists(hud.Get()))
         hud->Show(GameHud::kFadeSeconds);
@@ -60,7 +61,8 @@ ScriptRuntime::IEnumerator MapRevealSequence::RevealRoutine()
 
     if (hasFollow)
     {
-        CameraFollow->set_TargetSize(kViewSize);
+        CameraFollow->set_ZoomSmoothTime(kZoomSmoothing);
+        CameraFollow->set_TargetZoom(kViewSize);
         CameraFollow->set_Target(transform());
     }
     co_yield ScriptRuntime::New<NuvroEngine::WaitForSeconds>(kCameraWait);
@@ -75,9 +77,12 @@ ScriptRuntime::IEnumerator MapRevealSequence::RevealRoutine()
     FlashAndSound();
     if (RevealPartExists(RevealObject.Get()))
         RevealObject->SetActive(false);
-    // The remembered size wins over any change made while the sequence played.
+    // The remembered values win over any change made while the sequence played.
     if (hasFollow && RevealPartExists(CameraFollow.Get()))
-        CameraFollow->set_TargetSize(viewSize);
+    {
+        CameraFollow->set_TargetZoom(viewSize);
+        CameraFollow->set_ZoomSmoothTime(smoothing);
+    }
     if (RevealPartExists(hud.Get()))
         hud->Hide(GameHud::kFadeSeconds);
     co_yield ScriptRuntime::New<NuvroEngine::WaitForSeconds>(kEndWait);

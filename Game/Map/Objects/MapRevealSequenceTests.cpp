@@ -1,6 +1,6 @@
 // The map's reveal of one object with a conversation: the district HUD away from the
-// first step to the end, the conversation included; the camera's view size and target
-// as they were, whatever changed them meanwhile; the whole lasting 1 + 0.75 s, the
+// first step to the end, the conversation included; the camera's view size, smoothing
+// and target as they were, whatever changed them meanwhile; the whole lasting 1 + 0.75 s, the
 // conversation, then 1 + 1 s.
 
 #include "Game/Map/Objects/MapRevealSequence.h"
@@ -24,6 +24,7 @@ class MapRevealSequenceTest : public Game::Map::MapControllerTest
 protected:
     static constexpr double kFrame = 0.05;
     static constexpr float kStartSize = 12.0f;
+    static constexpr float kStartSmoothing = 0.8f;
 
     void SetUp() override
     {
@@ -32,7 +33,8 @@ protected:
         InstallDialoguePlayer();
         Wake();
         m_Follow = m_Context->CameraTarget->gameObject()->AddComponent<Game::Map::MapCameraFollow>();
-        m_Follow->set_TargetSize(kStartSize);
+        m_Follow->set_TargetZoom(kStartSize);
+        m_Follow->set_ZoomSmoothTime(kStartSmoothing);
         m_AvatarMark = Make("Avatar Mark")->transform();
         m_Follow->set_Target(m_AvatarMark);
         Ref<NuvroEngine::GameObject> hudObject = Make("HUD");
@@ -108,7 +110,8 @@ TEST_F(MapRevealSequenceTest, TheRevealLastsItsWaitsAndTheConversationWithTheDis
     EXPECT_NEAR(talkStarted - began, MapRevealSequence::kPanelsWait + MapRevealSequence::kCameraWait, 0.12f);
     EXPECT_TRUE(m_Sequence->RevealObject->activeSelf());
     EXPECT_EQ(m_Follow->get_Target().Get(), m_Sequence->transform().Get());
-    EXPECT_EQ(m_Follow->get_TargetSize(), MapRevealSequence::kViewSize);
+    EXPECT_EQ(m_Follow->get_TargetZoom(), MapRevealSequence::kViewSize);
+    EXPECT_EQ(m_Follow->get_ZoomSmoothTime(), MapRevealSequence::kZoomSmoothing);
     ASSERT_FALSE(m_PanelA->calls.empty());
     EXPECT_TRUE(m_PanelA->calls.back().first) << "the display's panels came in";
 
@@ -130,11 +133,13 @@ TEST_F(MapRevealSequenceTest, TheRememberedViewSizeAndTargetWinOverChangesMadeMe
 {
     m_Sequence->Play();
     ASSERT_TRUE(RunUntil([this] { return DialogueShown(); }, 5.0));
-    m_Follow->set_TargetSize(30.0f);
+    m_Follow->set_TargetZoom(30.0f);
+    m_Follow->set_ZoomSmoothTime(2.0f);
     m_Follow->set_Target(Make("Elsewhere")->transform());
     m_Story.dialogues.back().object->SetActive(false);
     ASSERT_TRUE(RunUntil([] { return !MapSequence::get_AnyQueued(); }, 5.0));
-    EXPECT_EQ(m_Follow->get_TargetSize(), kStartSize);
+    EXPECT_EQ(m_Follow->get_TargetZoom(), kStartSize);
+    EXPECT_EQ(m_Follow->get_ZoomSmoothTime(), kStartSmoothing);
     EXPECT_EQ(m_Follow->get_Target().Get(), m_AvatarMark.Get());
 }
 } // namespace

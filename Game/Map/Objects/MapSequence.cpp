@@ -110,12 +110,16 @@ ScriptRuntime::IEnumerator MapSequence::RunQueued()
     TouchCamera = context != nullptr ? context->TouchCamera : nullptr;
     const bool hasFollow = SequencePartExists(CameraFollow.Get());
     Ref<NuvroEngine::Transform> followTarget = hasFollow ? CameraFollow->get_Target() : nullptr;
+    const float followSpeed = hasFollow ? CameraFollow->FollowSpeed : 0.0f;
     RunningBody = PlayBody();
     co_yield StartCoroutine(RunningBody);
 
     GiveMapBack();
     if (hasFollow && SequencePartExists(CameraFollow.Get()))
+    {
+        CameraFollow->FollowSpeed = followSpeed;
         CameraFollow->set_Target(followTarget);
+    }
     if (context != nullptr && SequencePartExists(context->PathFinder.Get()))
         context->PathFinder->SetAcceptsInput(true);
     RunningBody = nullptr;

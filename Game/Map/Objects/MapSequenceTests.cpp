@@ -1,6 +1,6 @@
 // The map's queued sequences: two asked in one frame play in their call order, the first
 // waits while the map refuses menus, a second Play while the steps run changes nothing,
-// the camera follow's target and the avatar's input come back after the steps, a
+// the camera follow's target and speed and the avatar's input come back after the steps, a
 // sequence destroyed while queued holds back none of the later ones, and Dequeue takes
 // an entry out once.
 
@@ -28,6 +28,7 @@ protected:
         m_Follow = m_Context->CameraTarget->gameObject()->AddComponent<Game::Map::MapCameraFollow>();
         m_AvatarMark = Make("Avatar Mark")->transform();
         m_Follow->set_Target(m_AvatarMark);
+        m_Follow->FollowSpeed = 6.0f;
     }
     void TearDown() override
     {
@@ -101,7 +102,7 @@ TEST_F(MapSequenceTest, ASecondPlayWhileTheStepsRunChangesNothing)
     EXPECT_FALSE(MapSequence::get_AnyQueued());
 }
 
-TEST_F(MapSequenceTest, TheMapComesBackAfterTheStepsWithTheFollowTargetFromBefore)
+TEST_F(MapSequenceTest, TheMapComesBackAfterTheStepsWithTheFollowTargetAndSpeedFromBefore)
 {
     Ref<TestMapSequence> sequence = MakeSequence("Look Away", 1.0f);
     sequence->followDuringBody = Make("Somewhere")->transform();
@@ -112,11 +113,13 @@ TEST_F(MapSequenceTest, TheMapComesBackAfterTheStepsWithTheFollowTargetFromBefor
     ASSERT_FALSE(m_Avatar->stops.empty());
     EXPECT_EQ(m_Avatar->stops.back(), std::make_pair(true, true));
     EXPECT_EQ(m_Follow->get_Target().Get(), sequence->followDuringBody.Get());
+    EXPECT_EQ(m_Follow->FollowSpeed, 40.0f);
     EXPECT_EQ(sequence->CameraFollow.Get(), m_Follow.Get());
     EXPECT_EQ(sequence->TouchCamera.Get(), m_Context->TouchCamera.Get());
     RunFor(1.0);
     EXPECT_TRUE(m_Avatar->inputEnabled);
     EXPECT_EQ(m_Follow->get_Target().Get(), m_AvatarMark.Get());
+    EXPECT_EQ(m_Follow->FollowSpeed, 6.0f);
 }
 
 TEST_F(MapSequenceTest, ASequenceDestroyedWhileQueuedHoldsBackNoneOfTheLaterOnes)

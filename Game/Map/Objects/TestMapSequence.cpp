@@ -10,7 +10,10 @@ ScriptRuntime::IEnumerator TestMapSequence::PlayBody()
 {
     bodyStarts.push_back(NuvroEngine::Time::time());
     if (followDuringBody != nullptr && CameraFollow != nullptr)
+    {
         CameraFollow->set_Target(followDuringBody);
+        CameraFollow->FollowSpeed = 40.0f;
+    }
     co_yield ScriptRuntime::New<NuvroEngine::WaitForSeconds>(bodySeconds);
 }
 
