@@ -2,9 +2,12 @@
 
 #include "Game/Core/Helpers/AnimatorHelper.h"
 #include "Game/Core/Services/ObjectPool.h"
+#include "Game/Core/Services/SoundPlayer.h"
+#include "Game/FrontEnd/Views/CameraFacing.h"
 #include "Game/Map/GameContext.h"
 #include "Game/Map/Navigation/MapPathfinder.h"
 #include "Game/Map/TicketHuntController.h"
+#include "Game/Toolkits/Sprite2D/ToolkitComponents.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/CoreModule/Debug.h"
 #include "ScriptApi/CoreModule/GameObject.h"
@@ -27,6 +30,26 @@ void SpeedPickup::OnEnable()
     // Without a hunt in the scene there is no start to wait for.
     if (ScriptRuntime::Ref<TicketHuntController> hunt = TicketHuntController::Current(); hunt != nullptr)
         hunt->add_HuntStarted(TicketHuntController::Handler(this, &SpeedPickup::StartPatrol));
+    StartCoroutine(ShowKindSprite());
+}
+
+ScriptRuntime::IEnumerator SpeedPickup::ShowKindSprite()
+{
+    co_yield nullptr;
+    if (!NuvroEngine::Object::op_Implicit(sprite.Get()))
+        co_return;
+    if (kind == kBoost)
+        sprite->Sprite().SetSprite(kBoostSprite);
+    else if (kind == kSlowDown)
+        sprite->Sprite().SetSprite(kSlowDownSprite);
+}
+
+void SpeedPickup::Start()
+{
+    ScriptRuntime::Ref<GameContext> context = GameContext::Instance();
+    ScriptRuntime::Ref<Game::FrontEnd::CameraFacing> facing = GetComponent<Game::FrontEnd::CameraFacing>();
+    if (context != nullptr && NuvroEngine::Object::op_Implicit(context->TouchCamera.Get()) && NuvroEngine::Object::op_Implicit(facing.Get()))
+        facing->SetTarget(context->TouchCamera->transform());
 }
 
 void SpeedPickup::OnDisable()
@@ -43,12 +66,14 @@ void SpeedPickup::OnDisable()
 
 void SpeedPickup::OnTriggered()
 {
-    if (animator != nullptr)
+    const char* sound = kind == kSlowDown ? kSlowDownCollectSound : kind == kBoost ? kBoostCollectSound : nullptr;
+    if (animator != nullptr && sound != nullptr)
+        animator->Play(System::String::New(kind == kSlowDown ? kSlowDownCollectState : kBoostCollectState));
+    if (Game::Core::ISoundPlayer* sounds = Game::Core::ISoundPlayer::Instance(); sounds != nullptr && sound != nullptr)
     {
-        if (kind == kSlowDown)
-            animator->Play(System::String::New(kSlowDownCollectState));
-        else if (kind == kBoost)
-            animator->Play(System::String::New(kBoostCollectState));
+        Game::Core::SoundPlayRequest request;
+        request.name = sound;
+        sounds->Play(request);
     }
     if (ScriptRuntime::Ref<GameContext> context = GameContext::Instance(); context != nullptr)
         if (auto* finder = dynamic_cast<MapPathfinder*>(context->PathFinder.Get()); finder != nullptr)
@@ -141,6 +166,7 @@ NUVRO_SCRIPT_CLASS(Game::Map::SpeedPickup, Game::Map::MapTrigger, "Game.Map.dll"
     using Game::Map::SpeedPickup;
     c.Field("kind", &SpeedPickup::kind);
     c.Field("animator", &SpeedPickup::animator);
+    c.Field("sprite", &SpeedPickup::sprite);
     c.Field("currentWaypoint", &SpeedPickup::currentWaypoint);
     c.Field("nextWaypoint", &SpeedPickup::nextWaypoint);
     c.Field("direction", &SpeedPickup::direction);
@@ -153,6 +179,8 @@ NUVRO_SCRIPT_CLASS(Game::Map::SpeedPickup, Game::Map::MapTrigger, "Game.Map.dll"
     c.Field("speed", &SpeedPickup::speed);
     c.Field("waypointMode", &SpeedPickup::waypointMode);
     c.Method("OnEnable", &SpeedPickup::OnEnable);
+    c.Method("Start", &SpeedPickup::Start);
+    c.Method("ShowKindSprite", &SpeedPickup::ShowKindSprite);
     c.Method("OnDisable", &SpeedPickup::OnDisable);
     c.Method("OnTriggered", &SpeedPickup::OnTriggered).Virtual();
     c.Method("StartPatrol", &SpeedPickup::StartPatrol);

@@ -3,8 +3,9 @@
 // When the hunt starts, a pickup that patrols moves from waypoint to waypoint at its speed
 // (units per second). A closed path (first and last waypoint the same node) in loop mode
 // goes round and round in its direction; any other path goes back and forth. When the
-// avatar runs into it, it stops where it is, plays its collect state and returns to the
-// object pool once that state has played through.
+// avatar runs into it, it stops where it is, plays its collect state and sound and returns
+// to the object pool once that state has played through. Its sprite shows its kind from
+// the frame after it is enabled, and it faces the map's camera rig.
 
 #include "Game/Map/Navigation/MapNode.h"
 #include "Game/Map/Objects/MapTrigger.h"
@@ -12,6 +13,11 @@
 #include "Platform/ScriptRuntime/ScriptCoroutine.h"
 #include "ScriptApi/AnimationModule/Animator.h"
 #include "ScriptApi/CoreModule/Coroutines.h"
+
+namespace Sprite2DToolkit
+{
+class SpriteComponent;
+}
 
 namespace Game::Map
 {
@@ -28,6 +34,10 @@ public:
     static constexpr const char* kIdleState = "Idle";
     static constexpr const char* kBoostCollectState = "CollectBoost";
     static constexpr const char* kSlowDownCollectState = "CollectSlowDown";
+    static constexpr const char* kBoostCollectSound = "hunt_boost_collect";
+    static constexpr const char* kSlowDownCollectSound = "hunt_slow_collect";
+    static constexpr const char* kBoostSprite = "PickupBoost";
+    static constexpr const char* kSlowDownSprite = "PickupSlowDown";
     static constexpr const char* kMissingStartError = "SpeedPickup: the start waypoint is not among the waypoints";
 
     void ctor();
@@ -47,6 +57,10 @@ public:
 
     void OnEnable();
     void OnDisable();
+    // The pickup faces the scene's camera rig.
+    void Start();
+    // A frame after the enable, when the spawner has set the kind: the kind's sprite.
+    ScriptRuntime::IEnumerator ShowKindSprite();
     void OnTriggered() override;
 
     // Handler of the hunt's start: begins the patrol (once) when the pickup patrols.
@@ -57,6 +71,7 @@ public:
 
     int32_t kind;
     ScriptRuntime::Ref<NuvroEngine::Animator> animator;
+    ScriptRuntime::Ref<Sprite2DToolkit::SpriteComponent> sprite;
     ScriptRuntime::Ref<MapNode> currentWaypoint;
     ScriptRuntime::Ref<MapNode> nextWaypoint;
     int32_t direction;

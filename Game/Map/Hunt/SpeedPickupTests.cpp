@@ -2,7 +2,8 @@
 // closed loop in both directions, back and forth on a closed or open path), pickups that
 // never move (patrols unset, no hunt in the scene, a start waypoint missing from the
 // list), and the collect: the pickup stops where it is and goes back to the pool when its
-// collect state has played through; a collected pickup's effect on the avatar's speed.
+// collect state has played through; each kind's sprite the frame after its enable and its
+// collect sound; a collected pickup's effect on the avatar's speed.
 
 #include "Game/Map/Hunt/SpeedPickup.h"
 
@@ -12,12 +13,15 @@
 #include <vector>
 
 #include "Game/Core/Services/ObjectPool.h"
+#include "Game/Core/Services/RecordingSoundPlayer.h"
 #include "Game/Map/MapTestSupport.h"
 #include "Game/Map/Navigation/TestMapHuntGraph.h"
 #include "Game/Map/TicketHuntController.h"
 #include "Game/Map/TicketHuntSettings.h"
+#include "Game/Toolkits/Sprite2D/ToolkitComponents.h"
 #include "Runtime/Nova/ScriptableObjectCreation.h"
 #include "Game/Toolkits/Tween/TweenHost.h"
+#include "Platform/Sprite2D/SpriteCollection.h"
 #include "Runtime/Logging/LogCapture.h"
 
 namespace
@@ -223,6 +227,52 @@ TEST_F(SpeedPickupTest, CollectedWhileMovingStopsAndReturnsToThePoolAfterItsColl
     m_Loop.Frame(kFrame);
     m_Loop.Frame(kFrame);
     EXPECT_FALSE(pickup->gameObject()->activeSelf());
+}
+
+TEST_F(SpeedPickupTest, EachKindShowsItsSpriteTheFrameAfterItsEnableAndPlaysItsCollectSound)
+{
+    Sprite2D::SpriteCollection pickups("Pickups", {"atlas0"});
+    Sprite2D::SpriteDefinition blank;
+    blank.name = "Blank";
+    pickups.Add(blank);
+    Sprite2D::SpriteDefinition boost;
+    boost.name = SpeedPickup::kBoostSprite;
+    const int boostId = pickups.Add(boost);
+    Sprite2D::SpriteDefinition slow;
+    slow.name = SpeedPickup::kSlowDownSprite;
+    const int slowId = pickups.Add(slow);
+    const struct
+    {
+        int32_t kind;
+        int spriteId;
+        const char* sound;
+    } cases[] = {{SpeedPickup::kBoost, boostId, SpeedPickup::kBoostCollectSound}, {SpeedPickup::kSlowDown, slowId, SpeedPickup::kSlowDownCollectSound}, {2, 0, nullptr}};
+    MakeHunt();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.kind);
+        Game::Core::RecordingSoundPlayer sounds;
+        Ref<SpeedPickup> pickup = MakePickup({kA, kB}, kA);
+        pickup->sprite = Make("Pickup Sprite", pickup->gameObject())->AddComponent<Sprite2DToolkit::SpriteComponent>();
+        pickup->sprite->Sprite().SetSprite(&pickups, 0);
+        pickup->gameObject()->SetActive(false);
+        pickup->gameObject()->SetActive(true);
+        // The spawner sets the kind after the enable, before the next frame.
+        pickup->kind = c.kind;
+        EXPECT_EQ(pickup->sprite->Sprite().SpriteId(), 0);
+        m_Loop.Frame(kFrame);
+        EXPECT_EQ(pickup->sprite->Sprite().SpriteId(), c.spriteId);
+        pickup->Trigger();
+        if (c.sound == nullptr)
+        {
+            EXPECT_TRUE(sounds.m_Requests.empty());
+        }
+        else
+        {
+            ASSERT_EQ(sounds.m_Requests.size(), 1u);
+            EXPECT_EQ(sounds.m_Requests[0].name, c.sound);
+        }
+    }
 }
 
 TEST_F(SpeedPickupTest, ASlowDownPlaysItsOwnCollectStateAndAReleasedPickupStopsItsPatrol)
