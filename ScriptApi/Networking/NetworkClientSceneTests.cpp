@@ -127,6 +127,14 @@ TEST_F(NetworkClientSceneTest, AddPlayerWithoutAConnectionNeedsReadyFirst)
     NetworkClientScene::HandleClientDisconnect(m_Conn);
     EXPECT_FALSE(NetworkClientScene::ready());
     EXPECT_EQ(nullptr, NetworkClientScene::readyConnection().Get());
+
+    // A disconnect of the ready connection itself makes the client not ready.
+    ASSERT_TRUE(NetworkClientScene::Ready(m_Conn));
+    RecordingNetworkConnection::Make(2, false)->Disconnect();
+    EXPECT_TRUE(NetworkClientScene::ready()) << "another connection changes nothing";
+    m_Conn->Disconnect();
+    EXPECT_FALSE(NetworkClientScene::ready());
+    EXPECT_FALSE(m_Conn->isReady());
 }
 
 TEST_F(NetworkClientSceneTest, AddPlayerCarriesTheExtraMessagesBytes)

@@ -8,6 +8,7 @@
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/CoreModule/TimeAndSystemInfo.h"
 #include "ScriptApi/Networking/LogFilter.h"
+#include "ScriptApi/Networking/NetworkClientScene.h"
 #include "ScriptApi/Networking/NetworkIdentity.h"
 #include "ScriptApi/Networking/NetworkManager.h"
 #include "ScriptApi/Networking/NetworkObjectNames.h"
@@ -94,6 +95,7 @@ void NetworkConnection::Disconnect()
 {
     m_Address = EmptyText();
     m_IsReady = false;
+    NetworkClientScene::HandleClientDisconnect(Ref<NetworkConnection>(this));
     if (m_HostId == -1)
         return;
     uint8_t error = 0;
