@@ -257,7 +257,7 @@ TEST_F(PvpTeamPickerTouchTest, ALiftedFigureFollowsThePointerOnOnePlaneRayAFrame
     ASSERT_NE(nullptr, m_Picker->HeldModel.Get());
     Ref<GameObject> model = m_Picker->HeldModel;
     EXPECT_EQ(1, m_Rays) << "the lift runs one drag step";
-    EXPECT_EQ(Vector3(3, 4, 0), model->transform()->position());
+    EXPECT_EQ((Vector3{3, 4, 0}), model->transform()->position());
     EXPECT_FALSE(m_Picker->InfoPanel->gameObject()->activeSelf()) << "the lift closes the panel";
     EXPECT_EQ(m_Team[0].Get(), m_Picker->HeldFigure.Get());
     EXPECT_EQ(2u, FreeModels());
@@ -266,7 +266,7 @@ TEST_F(PvpTeamPickerTouchTest, ALiftedFigureFollowsThePointerOnOnePlaneRayAFrame
     for (int frame = 0; frame < 5; ++frame)
         PointerAt(5.0f + static_cast<float>(frame), 1.0f);
     EXPECT_EQ(7, m_Rays) << "one plane ray in each of six frames";
-    EXPECT_EQ(Vector3(9, 1, 0), model->transform()->position());
+    EXPECT_EQ((Vector3{9, 1, 0}), model->transform()->position());
 
     Ref<TeamSlot> slot = m_Picker->Stage->SlotB;
     PointerAt(20, 2, true);
@@ -279,7 +279,7 @@ TEST_F(PvpTeamPickerTouchTest, ALiftedFigureFollowsThePointerOnOnePlaneRayAFrame
 
     // The model bounces onto the stand point.
     Tweening::TweenHost::Manager().Update(0.5f, 0.5f);
-    EXPECT_EQ(Vector3(20, 0, 5), model->transform()->position());
+    EXPECT_EQ((Vector3{20, 0, 5}), model->transform()->position());
     EXPECT_EQ((std::vector<std::string>{"Info", "PickUp", "Place"}), Sounds());
 
     PointerAt(0, 0, true);
@@ -296,7 +296,7 @@ TEST_F(PvpTeamPickerTouchTest, AReleaseOverNothingPoolsTheModelAndLeavesTheTeamU
     EXPECT_EQ(nullptr, m_Picker->HeldModel.Get());
     EXPECT_EQ(nullptr, m_Picker->HeldFigure.Get());
     EXPECT_EQ(2u, FreeModels());
-    EXPECT_EQ(Vector3(1, 1, 1), model->transform()->localScale());
+    EXPECT_EQ((Vector3{1, 1, 1}), model->transform()->localScale());
     EXPECT_EQ(1, m_Player->get_BattleTeam()->Count());
     EXPECT_TRUE(m_Player->IsInBattleTeam(m_Team[1]));
     EXPECT_FALSE(m_Player->IsInBattleTeam(m_Team[0]));
