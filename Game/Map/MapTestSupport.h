@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Game/Core/Localization/TestLocalizationHost.h"
+#include "Game/Core/Services/SoundPlayer.h"
 #include "Game/Core/Services/TestResourceTable.h"
 #include "Game/Figures/PlayerData.h"
 #include "Game/Map/GameContext.h"
@@ -73,6 +74,9 @@ protected:
         ResetMapStatics();
         Game::Figures::PlayerData::ResetStatics();
         Game::Core::TestResourceTable::Clear();
+        // A sound player made for a one-shot sound is installed by a raw pointer that would
+        // outlive the run.
+        Game::Core::SoundPlayer::ResetStatics();
         m_Animators.reset();
         Game::Core::LocalizationService::SetHost(nullptr);
         ScriptLoopTest::TearDown();

@@ -288,7 +288,10 @@ void NetworkManager::RemoveStartPosition(Ref<NuvroEngine::Transform> start)
 {
     if (LogFilter::isDebugEnabled())
         NetworkLog::Log("start position removed: " + ObjectNameText(start.Get()));
-    startPositions()->Remove(start);
+    // A position destroyed after the list was let go (a scene torn down) has nothing to
+    // leave; making a new list for it would keep one past the run.
+    if (s_StartPositions.Get() != nullptr)
+        s_StartPositions->Remove(start);
 }
 
 Ref<NuvroEngine::Transform> NetworkManager::PickStartPosition()
