@@ -261,6 +261,7 @@ NUVRO_SCRIPT_CLASS(Game::Map::GameContext, NuvroEngine::NovaBehaviour, "Game.Map
     c.Field("InterfaceObjectB", &Game::Map::GameContext::InterfaceObjectB);
     c.Field("Fader", &Game::Map::GameContext::Fader);
     c.Field("PathFinder", &Game::Map::GameContext::PathFinder);
+    c.Field("Navigator", &Game::Map::GameContext::Navigator);
     c.Field("TouchCamera", &Game::Map::GameContext::TouchCamera);
     c.Field("HudWidgets", &Game::Map::GameContext::HudWidgets);
     c.Method("EnterTower", &Game::Map::GameContext::EnterTower);

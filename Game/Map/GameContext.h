@@ -20,6 +20,7 @@
 #include "Platform/ScriptRuntime/ScriptCoroutine.h"
 #include "Game/Map/MapEvent.h"
 #include "Game/Map/MapLocation.h"
+#include "Game/Map/MapNavigator.h"
 #include "Game/Map/MapRequests.h"
 #include "Game/Map/MapSceneParts.h"
 #include "Game/Map/MapZone.h"
@@ -497,6 +498,8 @@ public:
     ScriptRuntime::Ref<NuvroEngine::GameObject> InterfaceObjectB;
     ScriptRuntime::Ref<OccluderFader> Fader;
     ScriptRuntime::Ref<MapPathfinderBase> PathFinder;
+    // The map's navigator, which the destination pop-up sends to a destination.
+    ScriptRuntime::Ref<MapNavigator> Navigator;
     ScriptRuntime::Ref<TouchCameraController> TouchCamera;
     ScriptRuntime::Ref<WidgetList> HudWidgets;
     bool Leaving;
