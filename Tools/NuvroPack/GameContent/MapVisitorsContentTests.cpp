@@ -8,6 +8,7 @@
 
 #include "Game/App/AssetRegistry.h"
 #include "Game/Core/Localization/LocalizationService.h"
+#include "Game/Missions/Model/MissionList.h"
 #include "Game/Missions/MapHub/VisitorSpawner.h"
 #include "ScriptApi/CoreModule/Resources.h"
 #include "Tools/NuvroPack/GameContent/DefaultBundleTestFixture.h"
@@ -56,5 +57,23 @@ TEST_F(MapVisitorsContentTest, TheCatalogueHoldsSixCharactersWithTheirLooks)
     EXPECT_EQ(16, evening->trigger->requiredFinishedId);
     EXPECT_EQ(1, evening->trigger->finishedDelayDays);
     EXPECT_TRUE((*grocer->appearances)[0]->trigger->priority);
+}
+
+TEST_F(MapVisitorsContentTest, TheQuestPickupsMissionsAreListed)
+{
+    Ref<Game::Core::MissionList> missions = Game::Core::AssetRegistry::Instance()->MissionList();
+    ASSERT_NE(nullptr, missions.Get());
+    const struct
+    {
+        int32_t id;
+        int32_t kind;
+        const char* key;
+    } listed[] = {{12, Game::Missions::MissionKind::kCollectPickups, "Shell"}, {30, Game::Missions::MissionKind::kCountedEvent, "LighthouseVisit"}};
+    for (const auto& mission : listed)
+    {
+        ASSERT_TRUE(missions->Contains(mission.id)) << mission.id;
+        EXPECT_EQ(mission.kind, missions->GetMission(mission.id)->kind);
+        EXPECT_EQ(mission.key, System::String::Utf8Of(missions->GetMission(mission.id)->progressKey));
+    }
 }
 } // namespace
