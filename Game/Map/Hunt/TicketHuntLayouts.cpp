@@ -1,5 +1,9 @@
 #include "Game/Map/Hunt/TicketHuntLayouts.h"
 
+#include <algorithm>
+#include <functional>
+#include <vector>
+
 #include "Game/Core/Services/ObjectPool.h"
 #include "Game/Map/GameContext.h"
 #include "Game/Map/Hunt/SpeedPickup.h"
@@ -19,12 +23,15 @@ namespace
 {
 ScriptRuntime::RunObject<TicketHuntLayouts> s_Layouts;
 
-bool ListHolds(const Ref<MapPathfinder::NodeList>& nodes, MapNode* node)
+// The nodes in address order, so that each layout point's test is a binary search.
+std::vector<const MapNode*> SortedNodes(const Ref<MapPathfinder::NodeList>& nodes)
 {
+    std::vector<const MapNode*> sorted;
+    sorted.reserve(nodes != nullptr ? static_cast<size_t>(nodes->Count()) : 0);
     for (int32_t i = 0; nodes != nullptr && i < nodes->Count(); ++i)
-        if ((*nodes)[i].Get() == node)
-            return true;
-    return false;
+        sorted.push_back((*nodes)[i].Get());
+    std::sort(sorted.begin(), sorted.end(), std::less<const MapNode*>());
+    return sorted;
 }
 } // namespace
 
@@ -77,7 +84,7 @@ void TicketHuntLayouts::SpawnLayout(Ref<ObjectList>& pickups, Ref<ObjectList>& t
     auto* finder = context != nullptr ? dynamic_cast<MapPathfinder*>(context->PathFinder.Get()) : nullptr;
     if (finder == nullptr || layouts == nullptr)
         return;
-    const Ref<MapPathfinder::NodeList> reachable = finder->GetNodesByDistance();
+    const std::vector<const MapNode*> reachable = SortedNodes(finder->GetNodesByDistance());
     std::vector<Ref<TicketHuntLayout>> candidates;
     for (int32_t i = 0; i < layouts->Length(); ++i)
         candidates.push_back((*layouts)[i]);
@@ -85,7 +92,7 @@ void TicketHuntLayouts::SpawnLayout(Ref<ObjectList>& pickups, Ref<ObjectList>& t
     {
         const Ref<TicketHuntLayout::PointArray>& points = candidates[i]->spawnPoints;
         for (int32_t p = 0; points != nullptr && p < points->Length(); ++p)
-            if (!ListHolds(reachable, (*points)[p]->node.Get()))
+            if (!std::binary_search(reachable.begin(), reachable.end(), static_cast<const MapNode*>((*points)[p]->node.Get()), std::less<const MapNode*>()))
             {
                 candidates.erase(candidates.begin() + static_cast<std::ptrdiff_t>(i));
                 break;
