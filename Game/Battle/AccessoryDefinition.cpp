@@ -47,7 +47,7 @@ Ref<AccessoryEffect> AccessoryEffect::WithOverride(const AccessoryEffect& effect
 
 void AccessoryDefinition::ctor()
 {
-    ItemDefinition::ctor();
+    AccessoryItem::ctor();
     Effects = ScriptRuntime::New<EffectList>();
     Cues = ScriptRuntime::New<CueList>();
     EffectPrefabPath = System::String::Empty();

@@ -1,8 +1,10 @@
 #pragma once
 // The item catalogue's record of an accessory, as a battle's accessory gauge holds it: the
 // icon the gauge draws, the visual it spawns and where, the camera framing while it runs,
-// and the numbers of its charge. It keeps the script namespace of the catalogue that
-// lists it.
+// and the numbers of its charge; and as the accessory screens show it: the model of the
+// detail panel with its pose and placement, the view rig's two vectors, whether the
+// inventory lists it, the shop's value and placement and the preview's pose and placement.
+// It keeps the script namespace of the catalogue that lists it.
 
 #include <cstdint>
 
@@ -15,6 +17,10 @@ namespace Game::Core
 class AccessoryItem : public Game::Items::ItemDefinition
 {
 public:
+    // The screens' texts empty and the accessory listed in the inventory, then the item's
+    // own defaults.
+    void ctor();
+
     const ScriptRuntime::Ref<System::String>& IconSpriteName() const { return m_IconSpriteName; }
     // The battle cameras' framing offsets while the accessory runs: A for the first
     // side's camera, B for the second side's.
@@ -47,5 +53,25 @@ public:
     float m_PassivePercent;
     float m_DrainInterval;
     float m_DrainPercent;
+
+    // The accessory screens' data.
+    ScriptRuntime::Ref<System::String> ModelPath;
+    ScriptRuntime::Ref<System::String> PoseState;
+    float PoseTime;
+    // Added to the detail panel's model position; the square one on screens whose long
+    // side is below 1.45 times the short one.
+    NuvroEngine::Vector3 ModelOffset;
+    NuvroEngine::Vector3 ModelOffsetSquare;
+    NuvroEngine::Vector3 RigVectorA;
+    NuvroEngine::Vector3 RigVectorB;
+    bool ShownInInventory;
+    int32_t ShopValue;
+    NuvroEngine::Vector3 ShopVectorA;
+    NuvroEngine::Vector3 ShopVectorB;
+    NuvroEngine::Vector3 ShopVectorC;
+    ScriptRuntime::Ref<System::String> PreviewState;
+    NuvroEngine::Vector3 PreviewPosition;
+    NuvroEngine::Vector3 PreviewEuler;
+    NuvroEngine::Vector3 PreviewScale;
 };
 } // namespace Game::Core

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "Game/Items/AccessoryItem.h"
 #include "Runtime/Nova/ScriptableObjectCreation.h"
 #include "Runtime/ScriptBindings/ScriptLoopTestFixture.h"
 
@@ -100,5 +101,12 @@ TEST_F(ItemCatalogTest, NewItemsHaveTheirDefaults)
     Ref<Game::Items::TraitEntry> trait = ScriptRuntime::New<Game::Items::TraitEntry>();
     EXPECT_EQ(1.0f, trait->Chance);
     EXPECT_EQ(-1, trait->Extra);
+
+    Ref<Game::Core::AccessoryItem> accessory = Make<Game::Core::AccessoryItem>();
+    EXPECT_EQ(-1, accessory->Id);
+    EXPECT_EQ(1, accessory->StackMode);
+    EXPECT_TRUE(accessory->ShownInInventory) << "an accessory whose asset does not set it is listed";
+    EXPECT_EQ("", System::String::Utf8Of(accessory->ModelPath));
+    EXPECT_EQ("", System::String::Utf8Of(accessory->PreviewState));
 }
 } // namespace
