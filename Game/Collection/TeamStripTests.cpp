@@ -14,6 +14,7 @@
 #include "Game/Collection/MaxLevelColour.h"
 #include "Game/Collection/TestMapInput.h"
 #include "Game/Collection/TestRendererSwitch.h"
+#include "Game/Core/SceneState/TestTitleTransitionManager.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/Scripting/Scripting.h"
@@ -412,6 +413,25 @@ TEST_F(TeamStripTest, APaintChangeRedrawsTheBadgeOfEverySlotShowingTheFigure)
     }
     figure->SetPaintId(9);
     EXPECT_FALSE(Slot(0).m_PaintBadge->gameObject()->activeSelf()) << "a paint the definition lacks shows no badge";
+}
+
+TEST_F(TeamStripTest, AnEnabledSlotRedrawsOnALanguageChangeAndADisabledOneLetsGoOfItsFigure)
+{
+    Game::FrontEnd::TestTitleTransitionManager titles;
+    Ref<FigureInstance> figure = Join(1);
+    Slot(0).gameObject()->SetActive(false);
+    Slot(0).gameObject()->SetActive(true);
+    m_Strip->Bind(m_Data, false, false);
+    static_cast<RichText::RecordingRichText*>(Slot(0).m_LevelText.Get())->set_text(System::String::New("stale"));
+    titles.RaiseLanguageChanged();
+    EXPECT_EQ("Lv 1", TextOf(Slot(0).m_LevelText));
+    Slot(0).gameObject()->SetActive(false);
+    EXPECT_EQ(nullptr, Slot(0).Figure());
+    figure->SetPaintId(4);
+    EXPECT_FALSE(Slot(0).m_PaintBadge->gameObject()->activeSelf()) << "a disabled slot no longer follows the figure";
+    static_cast<RichText::RecordingRichText*>(Slot(0).m_LevelText.Get())->set_text(System::String::New("stale"));
+    titles.RaiseLanguageChanged();
+    EXPECT_EQ("stale", TextOf(Slot(0).m_LevelText));
 }
 
 TEST_F(TeamStripTest, AFigureWhoseDefinitionTheCatalogLacksShowsNoBadge)
