@@ -7,6 +7,7 @@
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/CoreModule/GameObject.h"
 #include "ScriptApi/CoreModule/TimeAndSystemInfo.h"
+#include "ScriptApi/Networking/NetworkClientScene.h"
 #include "ScriptApi/Networking/NetworkConnection.h"
 #include "ScriptApi/Networking/NetworkIdentity.h"
 #include "ScriptApi/Networking/NetworkReader.h"
@@ -271,21 +272,27 @@ void NetworkBehaviour::SetSyncVarGameObject(Ref<NuvroEngine::GameObject> newGame
 
 void NetworkBehaviour::SendCommandInternal(Ref<NetworkWriter> writer, int32_t channelId, Ref<System::String> cmdName)
 {
-    (void)writer;
-    (void)channelId;
     if (!isLocalPlayer() && !hasAuthority())
     {
         if (LogFilter::isWarningEnabled())
             NetworkLog::Warning("command not sent: this object is neither the local player nor under this side's authority");
         return;
     }
-    // The client's ready connection is where commands go; this side has none.
-    if (LogFilter::isErrorEnabled())
+    // Commands go on the connection the client declared itself ready on.
+    Ref<NetworkConnection> ready = NetworkClientScene::readyConnection();
+    if (ready.Get() == nullptr)
     {
-        Ref<NetworkConnection> conn = connectionToServer();
-        NetworkLog::Error("command not sent: no ready connection to the server [connection " + (conn.Get() != nullptr ? System::String::Utf8Of(conn->ToString()) : std::string("none")) +
-                          "] command " + (cmdName.Get() != nullptr ? System::String::Utf8Of(cmdName) : std::string()));
+        if (LogFilter::isErrorEnabled())
+        {
+            Ref<NetworkConnection> conn = connectionToServer();
+            NetworkLog::Error("command not sent: no ready connection to the server [connection " +
+                              (conn.Get() != nullptr ? System::String::Utf8Of(conn->ToString()) : std::string("none")) + "] command " +
+                              (cmdName.Get() != nullptr ? System::String::Utf8Of(cmdName) : std::string()));
+        }
+        return;
     }
+    writer->FinishMessage();
+    ready->SendWriter(std::move(writer), channelId);
 }
 
 void NetworkBehaviour::SendRpcInternal(Ref<NetworkWriter> writer, int32_t channelId, Ref<System::String> rpcName)

@@ -307,4 +307,27 @@ TEST_F(NetworkClientSceneTest, AReconnectionSendsOneMessagePerPendingPlayerAndCl
     EXPECT_TRUE(NetworkClientScene::AddPlayer(m_Conn, 1));
     EXPECT_EQ(1, m_Conn->CountOfType(NetworkMessageType::AddPlayer));
 }
+
+TEST_F(NetworkClientSceneTest, ACommandGoesOnTheReadyConnectionAndNowhereElse)
+{
+    Ref<NetworkIdentity> identity = MakeNetworked("commander", 1);
+    identity->SetLocalPlayer(0);
+    Ref<TestNetworkBehaviour> behaviour = Behaviour(identity, 0);
+    auto command = [&] {
+        Ref<NetworkWriter> writer = ScriptRuntime::New<NetworkWriter>();
+        writer->StartMessage(NetworkMessageType::Command);
+        writer->WritePackedUInt32(77);
+        behaviour->SendCommandInternal(writer, 0, System::String::New("CmdGo"));
+    };
+    {
+        LogCapture log;
+        command();
+        EXPECT_EQ(1, log.CountOfType(kLogTypeError)) << "not ready: nowhere to send";
+    }
+    EXPECT_TRUE(m_Conn->m_Sent.empty());
+    ASSERT_TRUE(NetworkClientScene::Ready(m_Conn));
+    command();
+    ASSERT_EQ(1, m_Conn->CountOfType(NetworkMessageType::Command));
+    EXPECT_EQ(77u, m_Conn->PayloadReader(1)->ReadPackedUInt32());
+}
 } // namespace
