@@ -13,6 +13,7 @@
 #include "Game/Missions/Daily/DailyMissionManager.h"
 #include "Game/Missions/Model/MissionListServices.h"
 #include "Game/Missions/RewardScreen.h"
+#include "Game/Missions/ScreenParts.h"
 #include "Game/Missions/Tracking/MissionTracker.h"
 #include "Game/Toolkits/Tween/TweenShortcuts.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
@@ -27,44 +28,15 @@ using Game::Figures::PlayerData;
 using Game::Map::GameContext;
 using Game::Map::GameEvents;
 using ScriptRuntime::Ref;
+using ScreenParts::CountAt;
+using ScreenParts::IsEmptyText;
+using ScreenParts::LocalizedText;
+using ScreenParts::ShowComponent;
+using ScreenParts::ShowPart;
+using ScreenParts::WriteText;
 
 namespace
 {
-Ref<MissionDefinition> ListedMission(int32_t id)
-{
-    const Ref<MissionList> list = MissionListServices::InstalledList();
-    return list.Get() != nullptr ? list->GetMission(id) : nullptr;
-}
-
-bool Empty(const Ref<System::String>& text)
-{
-    return text.Get() == nullptr || text->ToUtf8().empty();
-}
-
-std::string Localized(const Ref<System::String>& key)
-{
-    return Empty(key) ? std::string() : Game::Core::LocalizationService::GetText(key->ToUtf8());
-}
-
-void Show(const Ref<NuvroEngine::GameObject>& object, bool shown)
-{
-    if (object != nullptr)
-        object->SetActive(shown);
-}
-
-template<typename T>
-void ShowComponent(const Ref<T>& component, bool shown)
-{
-    if (component != nullptr)
-        component->gameObject()->SetActive(shown);
-}
-
-void Write(const Ref<RichText::RichTextBase>& label, const std::string& text)
-{
-    if (label != nullptr)
-        label->set_text(System::String::New(text));
-}
-
 void SetSprite(const Ref<Sprite2DToolkit::SpriteComponent>& sprite, const std::string& name)
 {
     if (sprite != nullptr)
@@ -83,11 +55,6 @@ std::string Progress(int32_t done, int32_t required)
     return std::to_string(done) + MissionCard::kProgressSeparator + std::to_string(required);
 }
 
-int32_t CountOf(const Ref<ScriptRuntime::Array<int32_t>>& counts, int32_t index)
-{
-    return counts.Get() != nullptr && index < counts->Length() ? (*counts)[index] : 0;
-}
-
 int32_t SumOf(const Ref<ScriptRuntime::Array<int32_t>>& counts)
 {
     int32_t sum = 0;
@@ -95,11 +62,6 @@ int32_t SumOf(const Ref<ScriptRuntime::Array<int32_t>>& counts)
         for (int32_t i = 0; i < counts->Length(); ++i)
             sum += (*counts)[i];
     return sum;
-}
-
-int32_t FirstValue(const Ref<FigureCriteria>& criteria)
-{
-    return criteria.Get() != nullptr && criteria->values.Get() != nullptr && criteria->values->Length() > 0 ? (*criteria->values)[0] : -1;
 }
 
 bool IsOpen(const MissionEntry& entry)
@@ -121,7 +83,7 @@ void MissionCard::OnEnable()
         bool anyMain = false;
         if (const auto& active = player->get_ActiveMissions(); active.Get() != nullptr)
             for (int32_t i = 0; i < active->Count() && !anyMain; ++i)
-                if (const Ref<MissionDefinition> mission = (*active)[i].Get() != nullptr ? ListedMission((*active)[i]->Id) : nullptr; mission.Get() != nullptr)
+                if (const Ref<MissionDefinition> mission = (*active)[i].Get() != nullptr ? MissionListServices::InstalledMission((*active)[i]->Id) : nullptr; mission.Get() != nullptr)
                     anyMain = mission->category == MissionCategory::kMain;
         if (!anyMain)
         {
@@ -136,7 +98,7 @@ void MissionCard::OnEnable()
         }
     }
     if (missionId == -1)
-        Show(goToButton, false);
+        ShowPart(goToButton, false);
     StopCoroutine(System::String::New(kCountdownRoutine));
     StartCoroutine(System::String::New(kCountdownRoutine));
 }
@@ -167,10 +129,10 @@ void MissionCard::ShowTravel(const MissionDefinition& mission)
 {
     if (mission.mapTargetKind == 0)
     {
-        Show(goToButton, false);
+        ShowPart(goToButton, false);
         return;
     }
-    Show(goToButton, true);
+    ShowPart(goToButton, true);
     FindTravelParts();
     const Ref<GameContext> context = GameContext::Instance();
     const int32_t current = context != nullptr ? context->get_CurrentZone() : 0;
@@ -183,13 +145,13 @@ void MissionCard::ShowTravel(const MissionDefinition& mission)
 
 void MissionCard::Setup(int32_t id)
 {
-    const Ref<MissionDefinition> mission = ListedMission(id);
+    const Ref<MissionDefinition> mission = MissionListServices::InstalledMission(id);
     if (mission.Get() == nullptr)
         return;
     ShowTravel(*mission);
 
     ShowComponent(objectiveText, false);
-    Write(objectiveText, !Empty(mission->objectiveKey) ? Localized(mission->objectiveKey) : System::String::Utf8Of(mission->objective));
+    WriteText(objectiveText, !IsEmptyText(mission->objectiveKey) ? LocalizedText(mission->objectiveKey) : System::String::Utf8Of(mission->objective));
 
     ShowComponent(districtText, false);
     ShowComponent(districtTextCopy, false);
@@ -201,7 +163,7 @@ void MissionCard::Setup(int32_t id)
         const std::string text = Game::Core::LocalizationService::GetText(mission->daily ? kDailyDistrictKey : kEveryDistrictKey);
         for (const auto& label : {districtText, districtTextCopy})
         {
-            Write(label, text);
+            WriteText(label, text);
             ShowComponent(label, true);
         }
     }
@@ -214,8 +176,8 @@ void MissionCard::Setup(int32_t id)
 
     const std::string reward = mission->secondCurrencyReward < 1 ? Replaced(kCoinRewardFormat, "{0}", std::to_string(mission->coinReward))
                                                                  : Replaced(kSecondCurrencyFormat, "{0}", std::to_string(mission->secondCurrencyReward));
-    Write(rewardText, reward);
-    Write(rewardTextCopy, reward);
+    WriteText(rewardText, reward);
+    WriteText(rewardTextCopy, reward);
 
     missionId = id;
     const Ref<MissionEntry> entry = PlayerData::Instance()->FindEntry(id);
@@ -231,30 +193,30 @@ void MissionCard::ShowStateMarkers(const MissionDefinition& mission, const Missi
     if (IsOpen(entry))
     {
         for (const auto& part : {unrevealedMarker, completedMarker, noRewardGroup, rewardGroup, claimableGroup})
-            Show(part, false);
+            ShowPart(part, false);
         ShowComponent(countdownText, true);
         const bool figures = mission.figureRewards.Get() != nullptr && mission.figureRewards->Count() > 0;
         if (figures || mission.rewardItemId >= 0)
         {
-            Show(noRewardGroup, false);
-            Show(rewardGroup, true);
+            ShowPart(noRewardGroup, false);
+            ShowPart(rewardGroup, true);
             ShowComponent(rewardBadge, true);
             SetSprite(rewardBadge, figures ? kFigureBadge : kItemBadge);
         }
         else
         {
-            Show(noRewardGroup, true);
-            Show(rewardGroup, false);
-            Show(rewardExtras, false);
+            ShowPart(noRewardGroup, true);
+            ShowPart(rewardGroup, false);
+            ShowPart(rewardExtras, false);
         }
-        Show(unrevealedMarker, !entry.IsAcknowledged);
+        ShowPart(unrevealedMarker, !entry.IsAcknowledged);
         return;
     }
-    Show(unrevealedMarker, false);
-    Show(completedMarker, true);
-    Show(noRewardGroup, false);
-    Show(rewardGroup, false);
-    Show(claimableGroup, true);
+    ShowPart(unrevealedMarker, false);
+    ShowPart(completedMarker, true);
+    ShowPart(noRewardGroup, false);
+    ShowPart(rewardGroup, false);
+    ShowPart(claimableGroup, true);
     ShowComponent(countdownText, false);
 }
 
@@ -262,23 +224,23 @@ void MissionCard::WriteObjective(const MissionDefinition& mission, bool replaceI
 {
     const std::string count = std::to_string(std::max(0, remaining));
     std::string text;
-    if (!Empty(mission.objectiveKey))
-        text = Replaced(Localized(mission.objectiveKey), kRemainingPlaceholder, count);
+    if (!IsEmptyText(mission.objectiveKey))
+        text = Replaced(LocalizedText(mission.objectiveKey), kRemainingPlaceholder, count);
     else
     {
         text = System::String::Utf8Of(mission.objective);
         if (replaceInFallback)
             text = Replaced(text, kRemainingPlaceholder, count);
     }
-    Write(objectiveText, text);
+    WriteText(objectiveText, text);
     ShowComponent(objectiveText, true);
 }
 
 void MissionCard::ShowProgress(const MissionDefinition& mission, MissionEntry& entry)
 {
     const auto kindIconFromMission = [&] {
-        ShowComponent(kindIcon, !Empty(mission.iconSprite));
-        if (!Empty(mission.iconSprite))
+        ShowComponent(kindIcon, !IsEmptyText(mission.iconSprite));
+        if (!IsEmptyText(mission.iconSprite))
             SetSprite(kindIcon, mission.iconSprite->ToUtf8());
     };
     switch (mission.kind)
@@ -288,7 +250,7 @@ void MissionCard::ShowProgress(const MissionDefinition& mission, MissionEntry& e
         if (mission.textOnly)
         {
             WriteObjective(mission, false, 0);
-            Show(taskDetails, false);
+            ShowPart(taskDetails, false);
         }
         return;
     case MissionKind::kKind5:
@@ -305,7 +267,7 @@ void MissionCard::ShowProgress(const MissionDefinition& mission, MissionEntry& e
         WriteObjective(mission, false, 0);
         if (objectiveText != nullptr)
             objectiveText->set_enabled(true);
-        Show(taskDetails, false);
+        ShowPart(taskDetails, false);
         ShowComponent(progressText, false);
         return;
     case MissionKind::kCountedEvent:
@@ -315,7 +277,7 @@ void MissionCard::ShowProgress(const MissionDefinition& mission, MissionEntry& e
     case MissionKind::kEventCount:
     case MissionKind::kTalkToCharacters:
         kindIconFromMission();
-        Write(progressText, Progress(entry.Progress, mission.targetCount));
+        WriteText(progressText, Progress(entry.Progress, mission.targetCount));
         WriteObjective(mission, mission.kind == MissionKind::kTalkToCharacters, mission.targetCount - entry.Progress);
         return;
     case MissionKind::kTaskList:
@@ -332,22 +294,22 @@ void MissionCard::ShowProgress(const MissionDefinition& mission, MissionEntry& e
         }
         ShowComponent(progressText, required >= 2);
         if (required >= 2)
-            Write(progressText, Progress(done, required));
+            WriteText(progressText, Progress(done, required));
         if (mission.textOnly)
         {
             WriteObjective(mission, false, required - done);
-            Show(taskDetails, false);
+            ShowPart(taskDetails, false);
             return;
         }
-        Show(taskDetails, true);
-        if (!Empty(mission.iconCaptionKey))
-            Write(captionText, Localized(mission.iconCaptionKey));
-        if (taskIcon != nullptr && !Empty(mission.iconSprite))
+        ShowPart(taskDetails, true);
+        if (!IsEmptyText(mission.iconCaptionKey))
+            WriteText(captionText, LocalizedText(mission.iconCaptionKey));
+        if (taskIcon != nullptr && !IsEmptyText(mission.iconSprite))
         {
             taskIcon->Sprite().SetSprite(mission.iconSprite->ToUtf8());
             taskIcon->Sprite().SetScale({mission.iconScale.x, mission.iconScale.y, mission.iconScale.z});
         }
-        Write(remainingText, std::to_string(std::max(0, required - done)));
+        WriteText(remainingText, std::to_string(std::max(0, required - done)));
         return;
     }
     case MissionKind::kCollectRequirements:
@@ -357,10 +319,10 @@ void MissionCard::ShowProgress(const MissionDefinition& mission, MissionEntry& e
         for (int32_t r = 0; r < mission.RequirementCount(); ++r)
             required += (*mission.requirements)[r].Get() != nullptr ? (*mission.requirements)[r]->requiredCount : 0;
         const int32_t done = SumOf(entry.get_RequirementCounts());
-        Write(progressText, Progress(std::min(required, done), required));
+        WriteText(progressText, Progress(std::min(required, done), required));
         if (!mission.textOnly)
         {
-            Show(taskDetails, false);
+            ShowPart(taskDetails, false);
             FillRequirementRow(mission, entry, false);
         }
         return;
@@ -368,13 +330,13 @@ void MissionCard::ShowProgress(const MissionDefinition& mission, MissionEntry& e
     case MissionKind::kObtainFigures:
     {
         NuvroEngine::Debug::Log(System::String::New(kFiguresLog + std::to_string(mission.id)));
-        Show(taskDetails, false);
+        ShowPart(taskDetails, false);
         FillRequirementRow(mission, entry, true);
         int32_t required = 0;
         for (int32_t r = 0; r < mission.RequirementCount(); ++r)
             required += (*mission.requirements)[r].Get() != nullptr ? (*mission.requirements)[r]->requiredCount : 0;
-        Write(progressText, Progress(SumOf(entry.get_RequirementCounts()), required));
-        Write(captionText, Game::Core::LocalizationService::GetText(kFiguresCaptionKey));
+        WriteText(progressText, Progress(SumOf(entry.get_RequirementCounts()), required));
+        WriteText(captionText, Game::Core::LocalizationService::GetText(kFiguresCaptionKey));
         return;
     }
     default:
@@ -391,7 +353,7 @@ void MissionCard::FillRequirementRow(const MissionDefinition& mission, MissionEn
     if (rowIndex >= requirementRows->Length() || (*requirementRows)[rowIndex] == nullptr)
         return;
     const Ref<NuvroEngine::GameObject> row = (*requirementRows)[rowIndex];
-    Show(row, true);
+    ShowPart(row, true);
     if (count == 0)
         return;
     const Ref<FigureCriteria> firstCriteria = (*mission.requirements)[0].Get() != nullptr ? (*mission.requirements)[0]->figureCriteria : nullptr;
@@ -408,14 +370,14 @@ void MissionCard::FillRequirementRow(const MissionDefinition& mission, MissionEn
             continue;
         if (slot->effect != nullptr)
             slot->effect->set_enabled(false);
-        const int32_t value = FirstValue(requirement->figureCriteria);
+        const int32_t value = FigureCriteria::FirstValueOf(requirement->figureCriteria);
         if (style == FigureCriteria::kDefinitionValueA)
         {
             if (value >= 0 && value < static_cast<int32_t>(std::size(kGroupSprites)))
                 SetSprite(slot->icon, kGroupSprites[value]);
             if (slot->icon != nullptr)
                 slot->icon->Sprite().SetScale({1.0f, 1.0f, 1.0f});
-            Write(slot->nameText, std::string());
+            WriteText(slot->nameText, std::string());
             if (slots->Length() == 1 && slot->effect != nullptr)
                 slot->effect->set_enabled(true);
         }
@@ -423,9 +385,9 @@ void MissionCard::FillRequirementRow(const MissionDefinition& mission, MissionEn
         {
             if (const Ref<Game::Figures::FigureDefinition> figure = Game::Figures::PlayerDataSources::Current().GetFigure(value); figure.Get() != nullptr)
             {
-                if (!Empty(figure->IconSpriteName))
+                if (!IsEmptyText(figure->IconSpriteName))
                     SetSprite(slot->icon, figure->IconSpriteName->ToUtf8());
-                Write(slot->nameText, !Empty(figure->DisplayNameKey) ? Localized(figure->DisplayNameKey) : System::String::Utf8Of(figure->Name));
+                WriteText(slot->nameText, !IsEmptyText(figure->DisplayNameKey) ? LocalizedText(figure->DisplayNameKey) : System::String::Utf8Of(figure->Name));
             }
             if (slot->icon != nullptr)
                 slot->icon->Sprite().SetScale(kFigureIconScale);
@@ -438,23 +400,23 @@ void MissionCard::FillRequirementRow(const MissionDefinition& mission, MissionEn
                 slot->nameText->set_fontSizeMin(kFigureNameMinSize);
             }
         }
-        const int32_t have = CountOf(counts, s);
+        const int32_t have = CountAt(counts, s);
         const bool finished = have >= requirement->requiredCount;
-        Show(slot->doneMark, finished);
+        ShowPart(slot->doneMark, finished);
         if (figureMission)
-            Write(slot->remainingText, std::string());
+            WriteText(slot->remainingText, std::string());
         else
-            Write(slot->remainingText, finished ? std::string() : std::to_string(requirement->requiredCount - have));
+            WriteText(slot->remainingText, finished ? std::string() : std::to_string(requirement->requiredCount - have));
     }
 }
 
 void MissionCard::SetLocked()
 {
-    Write(objectiveText, Game::Core::LocalizationService::GetText(kLockedKey));
+    WriteText(objectiveText, Game::Core::LocalizationService::GetText(kLockedKey));
     ShowComponent(trackedMarker, false);
     locked = true;
     for (const auto& part : {goToButton, noRewardGroup, rewardGroup, unrevealedMarker})
-        Show(part, false);
+        ShowPart(part, false);
     SetSprite(kindIcon, kLockIcon);
 }
 
@@ -486,13 +448,13 @@ void MissionCard::GoToTarget()
         Track();
     if (const Ref<GameEvents> hub = GameEvents::Current(); hub != nullptr)
         hub->RebuildMissionList();
-    const Ref<MissionDefinition> mission = ListedMission(missionId);
+    const Ref<MissionDefinition> mission = MissionListServices::InstalledMission(missionId);
     const Ref<GameContext> context = GameContext::Instance();
     if (mission.Get() == nullptr || context == nullptr)
         return;
     // Only a point written on the mission can be travelled to here: the map keeps no named
     // objects, numbered nodes or selectable list to look the other targets up in.
-    if (mission->mapTargetKind != 1 || Empty(mission->mapPointName))
+    if (mission->mapTargetKind != 1 || IsEmptyText(mission->mapPointName))
         return;
     NuvroEngine::Vector3 point;
     if (!GameContext::TryParseVector3(mission->mapPointName->ToUtf8(), point))
@@ -526,7 +488,7 @@ void MissionCard::Claim()
 
 ScriptRuntime::IEnumerator MissionCard::ClaimSequence(int32_t id)
 {
-    const Ref<MissionDefinition> mission = ListedMission(id);
+    const Ref<MissionDefinition> mission = MissionListServices::InstalledMission(id);
     if (mission.Get() != nullptr && mission->mapObject.Get() != nullptr)
         if (const Ref<GameContext> context = GameContext::Instance(); context != nullptr)
             co_yield context->StartCoroutine(context->RevealSequence(mission->mapObject));
@@ -546,7 +508,7 @@ bool MissionCard::CompleteDirectly()
     entry->completedDirectly = true;
     entry->IsMet = true;
     player->NotifyEntryUpdated(missionId);
-    const Ref<MissionDefinition> mission = ListedMission(missionId);
+    const Ref<MissionDefinition> mission = MissionListServices::InstalledMission(missionId);
     if (mission.Get() != nullptr && mission->category == MissionCategory::kSide && !mission->announceCompletion)
         return true;
     player->CompleteEntry(missionId, true);
@@ -556,7 +518,7 @@ bool MissionCard::CompleteDirectly()
 void MissionCard::PlayReveal()
 {
     const Ref<MissionEntry> entry = PlayerData::Instance()->FindEntry(missionId);
-    const Ref<MissionDefinition> mission = ListedMission(missionId);
+    const Ref<MissionDefinition> mission = MissionListServices::InstalledMission(missionId);
     if (entry.Get() == nullptr || mission.Get() == nullptr)
         return;
     if (entry->IsAcknowledged)
@@ -627,7 +589,7 @@ ScriptRuntime::IEnumerator MissionCard::Countdown()
     {
         if (Daily::DailyMissionManager::Instance() != nullptr)
             if (const Ref<DailyMission> daily = Daily::DailyMissionManager::CurrentDailyMission(); daily.Get() != nullptr)
-                Write(countdownText, CountdownText(daily->SecondsRemaining()));
+                WriteText(countdownText, CountdownText(daily->SecondsRemaining()));
         co_yield ScriptRuntime::New<NuvroEngine::WaitForSeconds>(1.0f);
     }
 }
@@ -649,10 +611,10 @@ void MissionCard::OnMissionCompleted(int32_t id)
 {
     if (id != missionId)
         return;
-    Show(completedMarker, true);
-    Show(noRewardGroup, false);
-    Show(rewardGroup, false);
-    Show(claimableGroup, true);
+    ShowPart(completedMarker, true);
+    ShowPart(noRewardGroup, false);
+    ShowPart(rewardGroup, false);
+    ShowPart(claimableGroup, true);
     if (countdownText != nullptr)
         countdownText->set_enabled(false);
 }

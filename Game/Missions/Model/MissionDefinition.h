@@ -65,6 +65,11 @@ public:
     // The same test for the catalogue's figure of the id, with the value standing for the
     // instance's level.
     bool MatchesId(int32_t figureId, int32_t value) const;
+    // The first value of optional criteria, or -1 when there is none.
+    static int32_t FirstValueOf(const ScriptRuntime::Ref<FigureCriteria>& criteria)
+    {
+        return criteria.Get() != nullptr && criteria->values.Get() != nullptr && criteria->values->Length() > 0 ? (*criteria->values)[0] : -1;
+    }
 
     int32_t criteriaKind;
     ScriptRuntime::Ref<ScriptRuntime::Array<int32_t>> values;

@@ -31,6 +31,12 @@ public:
         MissionListServices* services = Installed();
         return services != nullptr ? services->List() : nullptr;
     }
+    // The installed list's mission of the id, or none.
+    static ScriptRuntime::Ref<MissionDefinition> InstalledMission(int32_t missionId)
+    {
+        const ScriptRuntime::Ref<MissionList> list = InstalledList();
+        return list.Get() != nullptr ? list->GetMission(missionId) : nullptr;
+    }
 
     // The shape the player data reads of a definition.
     static MissionShape ShapeOf(const MissionDefinition& definition);

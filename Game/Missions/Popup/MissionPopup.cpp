@@ -13,6 +13,7 @@
 #include "Game/Figures/Shop/BlindBoxMachine.h"
 #include "Game/Core/Helpers/AnimatorHelper.h"
 #include "Game/Missions/Model/MissionListServices.h"
+#include "Game/Missions/ScreenParts.h"
 #include "Game/Toolkits/Tween/TweenShortcuts.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/CoreModule/Debug.h"
@@ -26,44 +27,15 @@ using Game::Figures::FigureInstance;
 using Game::Figures::PlayerData;
 using Game::Items::ItemDefinition;
 using ScriptRuntime::Ref;
+using ScreenParts::CountAt;
+using ScreenParts::IsEmptyText;
+using ScreenParts::LocalizedText;
+using ScreenParts::ShowComponent;
+using ScreenParts::ShowPart;
+using ScreenParts::WriteText;
 
 namespace
 {
-Ref<MissionDefinition> ListedMission(int32_t missionId)
-{
-    const Ref<MissionList> list = MissionListServices::InstalledList();
-    return list.Get() != nullptr ? list->GetMission(missionId) : nullptr;
-}
-
-void Show(const Ref<NuvroEngine::GameObject>& object, bool shown)
-{
-    if (object != nullptr)
-        object->SetActive(shown);
-}
-
-template<typename T>
-void ShowComponent(const Ref<T>& component, bool shown)
-{
-    if (component != nullptr)
-        component->gameObject()->SetActive(shown);
-}
-
-void Write(const Ref<RichText::RichTextBase>& label, const std::string& text)
-{
-    if (label != nullptr)
-        label->set_text(System::String::New(text));
-}
-
-bool Empty(const Ref<System::String>& text)
-{
-    return text.Get() == nullptr || text->ToUtf8().empty();
-}
-
-int32_t CountOf(const Ref<ScriptRuntime::Array<int32_t>>& counts, int32_t index)
-{
-    return counts.Get() != nullptr && index < counts->Length() ? (*counts)[index] : 0;
-}
-
 // An active mission's entry, not met yet, with the listed mission it stands for.
 struct OpenMission
 {
@@ -83,7 +55,7 @@ std::vector<OpenMission> OpenListedMissions()
             const Ref<MissionEntry>& entry = (*active)[i];
             if (entry.Get() == nullptr || entry->IsMet)
                 continue;
-            if (Ref<MissionDefinition> mission = ListedMission(entry->Id); mission.Get() != nullptr)
+            if (Ref<MissionDefinition> mission = MissionListServices::InstalledMission(entry->Id); mission.Get() != nullptr)
                 open.push_back({entry, std::move(mission)});
         }
     return open;
@@ -101,7 +73,7 @@ bool WantsUnmet(const OpenMission& open, int32_t requirementKind, Takes takes)
     for (int32_t r = 0; r < mission.requirements->Length(); ++r)
     {
         const Ref<MissionRequirement>& requirement = (*mission.requirements)[r];
-        if (requirement.Get() != nullptr && requirement->requirementKind == requirementKind && CountOf(counts, r) < requirement->requiredCount &&
+        if (requirement.Get() != nullptr && requirement->requirementKind == requirementKind && CountAt(counts, r) < requirement->requiredCount &&
             takes(*requirement))
             return true;
     }
@@ -122,11 +94,6 @@ std::string Counter(int32_t count, int32_t target)
     return std::to_string(count) + MissionPopup::kCounterSeparator + std::to_string(target);
 }
 
-std::string Localized(const Ref<System::String>& key)
-{
-    return Empty(key) ? std::string() : Game::Core::LocalizationService::GetText(key->ToUtf8());
-}
-
 std::string Replaced(std::string text, int32_t remaining)
 {
     const std::string placeholder = MissionPopup::kCountPlaceholder;
@@ -144,10 +111,6 @@ Ref<Game::Figures::FigureDefinition> CatalogueFigure(int32_t id)
     return Game::Figures::PlayerDataSources::Current().GetFigure(id);
 }
 
-int32_t FirstValue(const Ref<FigureCriteria>& criteria)
-{
-    return criteria.Get() != nullptr && criteria->values.Get() != nullptr && criteria->values->Length() > 0 ? (*criteria->values)[0] : -1;
-}
 } // namespace
 
 void MissionPopup::ctor()
@@ -244,7 +207,7 @@ ScriptRuntime::IEnumerator MissionPopup::ProcessQueue()
         }
         current->taken = true;
         const Ref<MissionEntry> entry = PlayerData::Instance()->FindEntry(current->missionId);
-        const Ref<MissionDefinition> mission = ListedMission(current->missionId);
+        const Ref<MissionDefinition> mission = MissionListServices::InstalledMission(current->missionId);
         HideSlotGroups();
         bool shown = false;
         if (entry.Get() != nullptr && mission.Get() != nullptr)
@@ -256,7 +219,7 @@ ScriptRuntime::IEnumerator MissionPopup::ProcessQueue()
                 shown = ShowFigureProgress(entry, mission, current->figure);
             if (mission->daily && mission->textOnly &&
                 (mission->kind == MissionKind::kCollectRequirements || mission->kind == MissionKind::kObtainFigures))
-                Write(objectiveLabel, Localized(mission->objectiveKey).empty() ? System::String::Utf8Of(mission->objective) : Localized(mission->objectiveKey));
+                WriteText(objectiveLabel, LocalizedText(mission->objectiveKey).empty() ? System::String::Utf8Of(mission->objective) : LocalizedText(mission->objectiveKey));
         }
         co_yield ScriptRuntime::New<NuvroEngine::WaitForEndOfFrame>();
         co_yield ScriptRuntime::New<NuvroEngine::WaitForEndOfFrame>();
@@ -273,7 +236,7 @@ void MissionPopup::HideSlotGroups()
 {
     if (slotGroups.Get() != nullptr)
         for (int32_t i = 0; i < slotGroups->Length(); ++i)
-            Show((*slotGroups)[i], false);
+            ShowPart((*slotGroups)[i], false);
 }
 
 std::vector<Ref<MissionPopupSlot>> MissionPopup::ShowSlots(int32_t count)
@@ -303,13 +266,13 @@ void MissionPopup::SetStatus(const char* sprite)
 
 void MissionPopup::SetStatusFromMission(const MissionDefinition& mission)
 {
-    if (statusIcon != nullptr && !Empty(mission.iconSprite))
+    if (statusIcon != nullptr && !IsEmptyText(mission.iconSprite))
         statusIcon->Sprite().SetSprite(mission.iconSprite->ToUtf8());
 }
 
 void MissionPopup::SetMissionIcon(const MissionDefinition& mission)
 {
-    if (missionIcon == nullptr || Empty(mission.iconSprite))
+    if (missionIcon == nullptr || IsEmptyText(mission.iconSprite))
         return;
     missionIcon->Sprite().SetSprite(mission.iconSprite->ToUtf8());
     missionIcon->Sprite().SetScale({mission.iconScale.x, mission.iconScale.y, mission.iconScale.z});
@@ -317,8 +280,8 @@ void MissionPopup::SetMissionIcon(const MissionDefinition& mission)
 
 void MissionPopup::ShowObjective(const MissionDefinition& mission, int32_t remaining)
 {
-    const std::string text = !Empty(mission.objectiveKey) ? Replaced(Localized(mission.objectiveKey), remaining) : System::String::Utf8Of(mission.objective);
-    Write(objectiveLabel, text);
+    const std::string text = !IsEmptyText(mission.objectiveKey) ? Replaced(LocalizedText(mission.objectiveKey), remaining) : System::String::Utf8Of(mission.objective);
+    WriteText(objectiveLabel, text);
     ShowComponent(objectiveLabel, true);
 }
 
@@ -336,9 +299,9 @@ void MissionPopup::PlayCompletion()
 
 void MissionPopup::ShowCounter(int32_t count, int32_t target)
 {
-    Show(counterPanel, true);
-    Write(remainingLabel, std::to_string(std::max(0, target - count)));
-    Write(counterLabel, Counter(count, target));
+    ShowPart(counterPanel, true);
+    WriteText(remainingLabel, std::to_string(std::max(0, target - count)));
+    WriteText(counterLabel, Counter(count, target));
 }
 
 bool MissionPopup::ShowRequirementProgress(Ref<MissionEntry> entry, Ref<MissionDefinition> mission, Ref<FigureInstance> figure, Ref<ItemDefinition> item)
@@ -365,8 +328,8 @@ bool MissionPopup::ShowRequirementProgress(Ref<MissionEntry> entry, Ref<MissionD
         if (requirement.Get() == nullptr)
             continue;
         required += requirement->requiredCount;
-        done += CountOf(counts, r);
-        if (chosen >= 0 || CountOf(counts, r) >= requirement->requiredCount)
+        done += CountAt(counts, r);
+        if (chosen >= 0 || CountAt(counts, r) >= requirement->requiredCount)
             continue;
         const bool accepts = item.Get() != nullptr ? (!requirement->specificItem || requirement->itemId == item->get_Id())
                                                     : requirement->figureCriteria.Get() != nullptr && requirement->figureCriteria->Matches(figure);
@@ -377,11 +340,11 @@ bool MissionPopup::ShowRequirementProgress(Ref<MissionEntry> entry, Ref<MissionD
         return false;
     ++(*counts)[chosen];
 
-    Show(panel, !mission->quietPopup);
+    ShowPart(panel, !mission->quietPopup);
     ShowComponent(missionIcon, false);
     if (mission->textOnly)
     {
-        Show(counterPanel, false);
+        ShowPart(counterPanel, false);
         ShowObjective(*mission, std::max(0, required - done - 1));
     }
     else
@@ -395,7 +358,7 @@ bool MissionPopup::ShowRequirementProgress(Ref<MissionEntry> entry, Ref<MissionD
             const Ref<MissionPopupSlot>& slot = slots[i];
             if (requirement.Get() == nullptr)
                 continue;
-            const int32_t value = FirstValue(requirement->figureCriteria);
+            const int32_t value = FigureCriteria::FirstValueOf(requirement->figureCriteria);
             if (style == FigureCriteria::kDefinitionValueA && value >= 0 && value < static_cast<int32_t>(std::size(kGroupSprites)))
             {
                 if (slot->icon != nullptr)
@@ -403,31 +366,31 @@ bool MissionPopup::ShowRequirementProgress(Ref<MissionEntry> entry, Ref<MissionD
                     slot->icon->Sprite().SetSprite(kGroupSprites[value]);
                     slot->icon->Sprite().SetScale({1.0f, 1.0f, 1.0f});
                 }
-                Write(slot->nameLabel, "");
-                Show(slot->highlight, slots.size() == 1);
+                WriteText(slot->nameLabel, "");
+                ShowPart(slot->highlight, slots.size() == 1);
             }
             else if (style == FigureCriteria::kFigureId)
             {
                 if (const Ref<Game::Figures::FigureDefinition> shown = CatalogueFigure(value); shown.Get() != nullptr)
                 {
-                    if (slot->icon != nullptr && !Empty(shown->IconSpriteName))
+                    if (slot->icon != nullptr && !IsEmptyText(shown->IconSpriteName))
                         slot->icon->Sprite().SetSprite(shown->IconSpriteName->ToUtf8());
-                    Write(slot->nameLabel, Localized(shown->DisplayNameKey));
+                    WriteText(slot->nameLabel, LocalizedText(shown->DisplayNameKey));
                 }
                 if (slot->icon != nullptr)
                     slot->icon->Sprite().SetScale({0.5f, 0.5f, 0.5f});
             }
-            const int32_t count = CountOf(counts, static_cast<int32_t>(i));
+            const int32_t count = CountAt(counts, static_cast<int32_t>(i));
             const bool finished = count >= requirement->requiredCount;
-            Show(slot->tick, finished);
-            Write(slot->remainingLabel, finished ? std::string() : std::to_string(requirement->requiredCount - count));
+            ShowPart(slot->tick, finished);
+            WriteText(slot->remainingLabel, finished ? std::string() : std::to_string(requirement->requiredCount - count));
         }
     }
     SetStatus(kRequirementSprite);
-    Write(remainingLabel, std::to_string(std::max(0, required - done - 1)));
-    Write(counterLabel, Counter(done + 1, required));
+    WriteText(remainingLabel, std::to_string(std::max(0, required - done - 1)));
+    WriteText(counterLabel, Counter(done + 1, required));
 
-    if (done + 1 >= required && Empty(mission->locationKey))
+    if (done + 1 >= required && IsEmptyText(mission->locationKey))
     {
         const Ref<PlayerData> player = PlayerData::Instance();
         player->SetEntryCompleted(mission->id, false);
@@ -452,19 +415,19 @@ bool MissionPopup::ShowFigureProgress(Ref<MissionEntry> entry, Ref<MissionDefini
     if (entry.Get() == nullptr || mission.Get() == nullptr || figure.Get() == nullptr || figure->Definition.Get() == nullptr ||
         mission->idList.Get() == nullptr)
         return false;
-    Show(panel, !mission->quietPopup);
+    ShowPart(panel, !mission->quietPopup);
     SetStatus(kRequirementSprite);
     const int32_t idCount = mission->idList->Count();
     const std::vector<Ref<MissionPopupSlot>> slots = ShowSlots(idCount);
     std::vector<bool> marked(slots.size(), false);
     for (size_t k = 0; k < slots.size(); ++k)
     {
-        Show(slots[k]->tick, false);
+        ShowPart(slots[k]->tick, false);
         if (const Ref<Game::Figures::FigureDefinition> shown = CatalogueFigure((*mission->idList)[static_cast<int32_t>(k)]); shown.Get() != nullptr)
         {
-            if (slots[k]->icon != nullptr && !Empty(shown->IconSpriteName))
+            if (slots[k]->icon != nullptr && !IsEmptyText(shown->IconSpriteName))
                 slots[k]->icon->Sprite().SetSprite(shown->IconSpriteName->ToUtf8());
-            Write(slots[k]->nameLabel, Localized(shown->DisplayNameKey));
+            WriteText(slots[k]->nameLabel, LocalizedText(shown->DisplayNameKey));
         }
         if (slots[k]->icon != nullptr)
             slots[k]->icon->Sprite().SetScale({0.5f, 0.5f, 0.5f});
@@ -474,7 +437,7 @@ bool MissionPopup::ShowFigureProgress(Ref<MissionEntry> entry, Ref<MissionDefini
             if (!marked[k] && (*mission->idList)[static_cast<int32_t>(k)] == id)
             {
                 marked[k] = true;
-                Show(slots[k]->tick, true);
+                ShowPart(slots[k]->tick, true);
                 return;
             }
     };
@@ -485,8 +448,8 @@ bool MissionPopup::ShowFigureProgress(Ref<MissionEntry> entry, Ref<MissionDefini
     mark(figure->Definition->Id);
 
     const int32_t countedCount = counted->Count();
-    Write(remainingLabel, std::to_string(std::max(0, idCount - countedCount)));
-    Write(counterLabel, Counter(countedCount, idCount));
+    WriteText(remainingLabel, std::to_string(std::max(0, idCount - countedCount)));
+    WriteText(counterLabel, Counter(countedCount, idCount));
     if (countedCount >= idCount)
     {
         if (mission->category == MissionCategory::kMain || (mission->category == MissionCategory::kSide && mission->announceCompletion))
@@ -536,7 +499,7 @@ void MissionPopup::ClaimMission(Ref<MissionDefinition> mission)
 
 int32_t MissionPopup::RequiredCountFor(int32_t missionId, int32_t figureId)
 {
-    const Ref<MissionDefinition> mission = ListedMission(missionId);
+    const Ref<MissionDefinition> mission = MissionListServices::InstalledMission(missionId);
     if (mission.Get() == nullptr)
         return 0;
     if (mission->kind == MissionKind::kCollectRequirements)
@@ -548,7 +511,7 @@ int32_t MissionPopup::RequiredCountFor(int32_t missionId, int32_t figureId)
 
 int32_t MissionPopup::ProgressFor(int32_t missionId, int32_t figureId)
 {
-    const Ref<MissionDefinition> mission = ListedMission(missionId);
+    const Ref<MissionDefinition> mission = MissionListServices::InstalledMission(missionId);
     const Ref<MissionEntry> entry = mission.Get() != nullptr ? PlayerData::Instance()->FindEntry(missionId) : nullptr;
     if (entry.Get() == nullptr)
         return 0;
@@ -561,7 +524,7 @@ int32_t MissionPopup::ProgressFor(int32_t missionId, int32_t figureId)
 
 void MissionPopup::ShowProgress(int32_t missionId)
 {
-    const Ref<MissionDefinition> mission = ListedMission(missionId);
+    const Ref<MissionDefinition> mission = MissionListServices::InstalledMission(missionId);
     if (mission.Get() == nullptr)
         return;
     const Ref<MissionEntry> entry = PlayerData::Instance()->FindEntry(missionId);
@@ -590,12 +553,12 @@ void MissionPopup::ShowProgress(int32_t missionId)
         if (mission->textOnly)
         {
             ShowObjective(*mission, std::max(0, target - count));
-            Write(remainingLabel, std::to_string(std::max(0, target - count)));
-            Write(counterLabel, Counter(count, target));
+            WriteText(remainingLabel, std::to_string(std::max(0, target - count)));
+            WriteText(counterLabel, Counter(count, target));
         }
         else
         {
-            Write(captionLabel, Localized(mission->iconCaptionKey));
+            WriteText(captionLabel, LocalizedText(mission->iconCaptionKey));
             ShowCounter(count, target);
         }
         break;
@@ -608,15 +571,15 @@ void MissionPopup::ShowProgress(int32_t missionId)
         SetMissionIcon(*mission);
         if (mission->textOnly)
         {
-            Show(counterPanel, false);
-            Write(remainingLabel, std::to_string(std::max(0, target - count)));
+            ShowPart(counterPanel, false);
+            WriteText(remainingLabel, std::to_string(std::max(0, target - count)));
             StartCoroutine(CountChange(counterLabel, System::String::New(Counter(std::max(0, count - 1), target)),
                                        System::String::New(Counter(count, target)), kCountChangeDelay));
             ShowObjective(*mission, std::max(0, target - count));
         }
         else
         {
-            Write(captionLabel, Localized(mission->iconCaptionKey));
+            WriteText(captionLabel, LocalizedText(mission->iconCaptionKey));
             ShowCounter(count, target);
         }
         break;
@@ -630,7 +593,7 @@ void MissionPopup::ShowProgress(int32_t missionId)
             const Ref<ScriptRuntime::Array<int32_t>> tasks = entry->get_TaskCounts();
             for (int32_t t = 0; t < mission->TaskCount(); ++t)
             {
-                shownCount += CountOf(tasks, t);
+                shownCount += CountAt(tasks, t);
                 if ((*mission->tasks)[t].Get() != nullptr)
                     shownTarget += (*mission->tasks)[t]->requiredCount;
             }
@@ -640,11 +603,11 @@ void MissionPopup::ShowProgress(int32_t missionId)
             ShowObjective(*mission, std::max(0, shownTarget - shownCount));
             ShowComponent(counterLabel, shownTarget >= 1);
             if (shownTarget >= 1)
-                Write(counterLabel, Counter(shownCount, shownTarget));
+                WriteText(counterLabel, Counter(shownCount, shownTarget));
         }
         else
         {
-            Write(captionLabel, Localized(mission->iconCaptionKey));
+            WriteText(captionLabel, LocalizedText(mission->iconCaptionKey));
             ShowCounter(shownCount, shownTarget);
         }
         break;
@@ -656,7 +619,7 @@ void MissionPopup::ShowProgress(int32_t missionId)
         if (target != 0)
             ShowCounter(count, target);
         else
-            Show(counterPanel, false);
+            ShowPart(counterPanel, false);
         ShowObjective(*mission, std::max(0, target - count));
         break;
     case MissionKind::kKeyedTarget:
@@ -664,18 +627,18 @@ void MissionPopup::ShowProgress(int32_t missionId)
         if (mission->textOnly)
         {
             ShowObjective(*mission, std::max(0, target - count));
-            Show(counterPanel, false);
+            ShowPart(counterPanel, false);
         }
         else
         {
-            Write(captionLabel, Localized(mission->iconCaptionKey));
+            WriteText(captionLabel, LocalizedText(mission->iconCaptionKey));
             ShowCounter(count, target);
         }
         break;
     default:
         return;
     }
-    Show(panel, !mission->quietPopup);
+    ShowPart(panel, !mission->quietPopup);
     const bool alwaysPlays = kind == MissionKind::kTaskList || kind == MissionKind::kKeyedTarget;
     if (shownCount >= shownTarget)
     {
@@ -690,10 +653,10 @@ void MissionPopup::ShowProgress(int32_t missionId)
 
 void MissionPopup::ShowCompletion(int32_t missionId)
 {
-    const Ref<MissionDefinition> mission = ListedMission(missionId);
+    const Ref<MissionDefinition> mission = MissionListServices::InstalledMission(missionId);
     if (mission.Get() == nullptr)
         return;
-    Show(panel, !mission->quietPopup);
+    ShowPart(panel, !mission->quietPopup);
     if (mission->daily)
     {
         ShowComponent(counterLabel, false);
@@ -708,7 +671,7 @@ void MissionPopup::ShowCompletion(int32_t missionId)
     case MissionKind::kKind6:
     case MissionKind::kKind7:
     case MissionKind::kKind11:
-        Show(counterPanel, false);
+        ShowPart(counterPanel, false);
         ShowComponent(counterLabel, false);
         SetStatusFromMission(*mission);
         ShowObjective(*mission, 0);
@@ -724,7 +687,7 @@ void MissionPopup::ShowCompletion(int32_t missionId)
             const Ref<ScriptRuntime::Array<int32_t>> tasks = entry.Get() != nullptr ? entry->get_TaskCounts() : nullptr;
             for (int32_t t = 0; t < mission->TaskCount(); ++t)
             {
-                done += CountOf(tasks, t);
+                done += CountAt(tasks, t);
                 if ((*mission->tasks)[t].Get() != nullptr)
                     required += (*mission->tasks)[t]->requiredCount;
             }
@@ -738,7 +701,7 @@ void MissionPopup::ShowCompletion(int32_t missionId)
         }
         else
         {
-            Write(captionLabel, Localized(mission->iconCaptionKey));
+            WriteText(captionLabel, LocalizedText(mission->iconCaptionKey));
             ShowCounter(done, required);
         }
         if (done >= required)
