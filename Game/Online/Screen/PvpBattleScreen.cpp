@@ -105,6 +105,7 @@ NUVRO_SCRIPT_CLASS(Game::Online::PvpTeamPanel, NuvroEngine::NovaBehaviour, "Game
     c.Field("Picker", &PvpTeamPanel::Picker);
     c.Field("Stage", &PvpTeamPanel::Stage);
     c.Field("OpponentReadyIndicator", &PvpTeamPanel::OpponentReadyIndicator);
+    c.Field("WaitingIndicator", &PvpTeamPanel::WaitingIndicator);
 }
 
 NUVRO_SCRIPT_CLASS(Game::Online::PvpBattleScreen, NuvroEngine::NovaBehaviour, "Game.Online.dll", "Game.Online", "PvpBattleScreen")
@@ -113,6 +114,11 @@ NUVRO_SCRIPT_CLASS(Game::Online::PvpBattleScreen, NuvroEngine::NovaBehaviour, "G
     c.Traverse(&TraversePvpBattleScreen);
     c.Field("BackButton", &PvpBattleScreen::BackButton);
     c.Field("OpponentNameLabel", &PvpBattleScreen::OpponentNameLabel);
+    c.Field("SelectionHint", &PvpBattleScreen::SelectionHint);
+    c.Field("Music", &PvpBattleScreen::Music);
+    c.Field("ModelFadeDelay", &PvpBattleScreen::ModelFadeDelay);
+    c.Field("ModelFadeDuration", &PvpBattleScreen::ModelFadeDuration);
+    c.Field("ModelFadeEase", &PvpBattleScreen::ModelFadeEase);
     c.Field("Picker", &PvpBattleScreen::Picker);
     c.Field("InputBehaviour", &PvpBattleScreen::InputBehaviour);
     c.Field("TintedSprite", &PvpBattleScreen::TintedSprite);

@@ -27,6 +27,7 @@
 #include "Game/Online/Screen/PvpTeamPicker.h"
 #include "Platform/ScriptRuntime/ScriptCoroutine.h"
 #include "Platform/ScriptRuntime/ScriptDelegate.h"
+#include "ScriptApi/AudioModule/AudioSource.h"
 #include "ScriptApi/CoreModule/EngineCallbacks.h"
 #include "ScriptApi/RichText/RichTextBase.h"
 
@@ -42,6 +43,8 @@ public:
     int32_t Stage;
     // Shown when the opponent has locked in.
     ScriptRuntime::Ref<NuvroEngine::GameObject> OpponentReadyIndicator;
+    // Shown after the own lock-in while the opponent's team is still missing.
+    ScriptRuntime::Ref<NuvroEngine::GameObject> WaitingIndicator;
 };
 
 class PvpBattleScreen : public NuvroEngine::NovaBehaviour
@@ -55,6 +58,18 @@ public:
     static constexpr const char* kTickSound = "Sfx_CountdownTick";
     static constexpr int32_t kTickFromSeconds = 10;
     static constexpr const char* kOpponentReadySound = "Sfx_OpponentReady";
+    static constexpr const char* kLockInSound = "Sfx_LockIn";
+    static constexpr const char* kFightSound = "Sfx_Fight";
+    // A battle against the computer moves the story on by this much.
+    static constexpr int32_t kStoryAdvance = 20;
+    // The closing animation: the camera's turn starts at 1.45 s and lasts 1 s; the music
+    // fades over 0.9 s from then.
+    static constexpr float kClosingCameraAt = 1.45f;
+    static constexpr float kClosingCameraSeconds = 1.0f;
+    static constexpr float kMusicFadeSeconds = 0.9f;
+    // The waiting indicator slides in from this far right.
+    static constexpr float kWaitingSlideDistance = 400.0f;
+    static constexpr float kWaitingSlideSeconds = 0.25f;
     // The save flag that lets the back button show: the pattern filled with the slot.
     static constexpr const char* kBackButtonSavePattern = "BackButtonUnlocked_";
     static constexpr int32_t kBackButtonSaveSlot = 11;
@@ -71,7 +86,12 @@ public:
     static void SetSetup(ScriptRuntime::Ref<Game::Battle::BattleSetup> setup);
     static void ResetStatics();
 
-    void ctor() { LastShownSeconds = -1; }
+    void ctor()
+    {
+        LastShownSeconds = -1;
+        ModelFadeDuration = 1.45f;
+        ModelFadeEase = 2;
+    }
     void Awake();
     // The opening sequence.
     ScriptRuntime::IEnumerator Start();
@@ -111,6 +131,15 @@ public:
     ScriptRuntime::Ref<Sprite2DToolkit::UIItemComponent> BackButton;
     // The opponent's name in the versus header.
     ScriptRuntime::Ref<RichText::RichTextBase> OpponentNameLabel;
+    // Shown while the player picks; hidden at the lock-in and the closing animation.
+    ScriptRuntime::Ref<NuvroEngine::Component> SelectionHint;
+    // The screen's music, faded out by the closing animation.
+    ScriptRuntime::Ref<NuvroEngine::AudioSource> Music;
+    // When, how long and with which ease the figures' models fade in during the closing
+    // animation; its sequence lasts until the later of that fade and the camera's turn.
+    float ModelFadeDelay;
+    float ModelFadeDuration;
+    int32_t ModelFadeEase;
     ScriptRuntime::Ref<PvpTeamPicker> Picker;
     ScriptRuntime::Ref<NuvroEngine::Behaviour> InputBehaviour;
     ScriptRuntime::Ref<Sprite2DToolkit::SpriteComponent> TintedSprite;
@@ -131,6 +160,11 @@ private:
     const ScriptRuntime::Ref<TeamStage>& StageOrPickers() const;
     void PublishTeam(const std::vector<ScriptRuntime::Ref<Game::Figures::FigureInstance>>& team, const Game::Battle::BattleSetup& setup);
     void HandOver(bool online);
+    // The closing animation, then the hand-over.
+    void StartBattleTransition(bool online);
+    ScriptRuntime::IEnumerator BattleTransition(bool online);
+    // After the own online lock-in: the waiting indicator unless the opponent's team is here.
+    void WaitForOpponentTeam();
     // Online, after the lock-in: hands over once the controller is in battle and the
     // opponent's team has arrived.
     void HandOverOnceOpponentReady();

@@ -1,13 +1,15 @@
 // The preparation screen's ways out: the leave per battle kind, the lock-in of the team
 // (by the fight button or, online, by the countdown's random fill) and the hand-over of
-// the set-up to the battle: at once offline; online once the controller is in battle and
-// the opponent's team has arrived, with the start stamped on the room when both players
-// are ready in the battle scene.
+// the set-up to the battle after the closing animation: at once offline; online once the
+// controller is in battle and the opponent's team has arrived, with the start stamped on
+// the room when both players are ready in the battle scene.
 
+#include <algorithm>
 #include <vector>
 
 #include "Game/Battle/BattleManager.h"
 #include "Game/Core/Services/ObjectPool.h"
+#include "Game/Core/Services/SoundPlayerInterface.h"
 #include "Game/FrontEnd/SceneLoading/SceneLoader.h"
 #include "Game/Map/GameContext.h"
 #include "Game/Online/BinarySnapshot.h"
@@ -18,8 +20,12 @@
 #include "Game/Online/OnlineSession.h"
 #include "Game/Online/RoomCountdown.h"
 #include "Game/Online/Screen/PvpBattleScreen.h"
+#include "Game/Toolkits/Tween/TweenFades.h"
+#include "Game/Toolkits/Tween/TweenHost.h"
+#include "Game/Toolkits/Tween/TweenShortcuts.h"
 #include "Game/Tower/TowerRun.h"
 #include "Platform/Realtime/RealtimeClient.h"
+#include "ScriptApi/CoreModule/Coroutines.h"
 #include "ScriptApi/CoreModule/Debug.h"
 #include "ScriptApi/CoreModule/Random.h"
 #include "ScriptApi/CoreModule/Transform.h"
@@ -54,6 +60,22 @@ std::string ReturnScene()
 bool IsOnlineKind(int32_t kind)
 {
     return kind == 3 || kind == 5;
+}
+
+void PlayScreenSound(const char* name)
+{
+    if (Game::Core::ISoundPlayer* sounds = Game::Core::ISoundPlayer::Instance())
+    {
+        Game::Core::SoundPlayRequest request;
+        request.name = name;
+        sounds->Play(request);
+    }
+}
+
+void HideComponent(const Ref<NuvroEngine::Component>& component)
+{
+    if (NuvroEngine::Object::op_Implicit(component.Get()))
+        component->gameObject()->SetActive(false);
 }
 } // namespace
 
@@ -105,6 +127,10 @@ void PvpBattleScreen::ConfirmTeam()
     m_TeamConfirmed = true;
     Ref<BattleSetup> setup = Setup();
     Ref<PlayerData> player = PlayerData::Instance();
+    const int32_t kind = setup != nullptr ? setup->m_Kind : -1;
+    // The story's counter is the player's time of day, which a due timed event holds.
+    if (kind == 0 && player != nullptr)
+        player->AdvanceTimeOfDay(kStoryAdvance);
     const Ref<TeamStage>& stage = StageOrPickers();
     std::vector<Ref<FigureInstance>> team;
     if (NuvroEngine::Object::op_Implicit(stage.Get()))
@@ -117,17 +143,42 @@ void PvpBattleScreen::ConfirmTeam()
         for (const Ref<FigureInstance>& figure : team)
             player->AddToBattleTeam(figure);
     }
-    const int32_t kind = setup != nullptr ? setup->m_Kind : -1;
     if (kind == 1 && Game::Tower::TowerRun::HasActiveRun() && setup->m_FirstAccessory >= 0)
         Game::Tower::TowerRun::UsedItemIds()->Add(setup->m_FirstAccessory);
     if (!IsOnlineKind(kind))
     {
-        HandOver(false);
+        StartBattleTransition(false);
         return;
     }
+    PlayScreenSound(kLockInSound);
+    if (NuvroEngine::Object::op_Implicit(SlotBar.Get()))
+        for (const Ref<PvpSlot>* slot : {&SlotBar->Slot2, &SlotBar->Slot1, &SlotBar->Slot3})
+            if (NuvroEngine::Object::op_Implicit(slot->Get()) && NuvroEngine::Object::op_Implicit((*slot)->Input.Get()))
+                (*slot)->Input->set_enabled(false);
     if (NuvroEngine::Object::op_Implicit(Picker.Get()))
         Picker->SetFigureButtonsEnabled(false);
     PublishTeam(team, *setup.Get());
+    WaitForOpponentTeam();
+}
+
+void PvpBattleScreen::WaitForOpponentTeam()
+{
+    HideComponent(SelectionHint);
+    OnlineConnectionManager* manager = OnlineConnectionManager::Instance();
+    OnlinePlayerSync* opponent = manager != nullptr ? manager->GetOpponentState() : nullptr;
+    if (opponent != nullptr && !opponent->get_Team().empty())
+        return;
+    if (!NuvroEngine::Object::op_Implicit(TeamPanel.Get()) || !NuvroEngine::Object::op_Implicit(TeamPanel->WaitingIndicator.Get()))
+        return;
+    if (NuvroEngine::Object::op_Implicit(TeamPanel->ActionButton.Get()))
+        TeamPanel->ActionButton->gameObject()->SetActive(false);
+    Ref<NuvroEngine::GameObject> indicator = TeamPanel->WaitingIndicator;
+    indicator->SetActive(true);
+    Ref<NuvroEngine::Transform> placed = indicator->transform();
+    const NuvroEngine::Vector3 home = placed->localPosition();
+    placed->set_localPosition(NuvroEngine::Vector3{home.x + kWaitingSlideDistance, home.y, home.z});
+    if (Tweening::Vector3Tween slide = Tweening::LocalMove(placed, home, kWaitingSlideSeconds))
+        slide->SetEase(3);
 }
 
 void PvpBattleScreen::PublishTeam(const std::vector<Ref<FigureInstance>>& team, const BattleSetup& setup)
@@ -173,8 +224,36 @@ void PvpBattleScreen::HandOverOnceOpponentReady()
                 setup->m_SecondTeam->Add(Ref<FigureInstance>(figure));
         setup->m_SecondAccessory = opponent->get_BattleItem();
     }
-    OnlineBattleController::SendHeartbeatStatic();
-    HandOver(true);
+    StartBattleTransition(true);
+}
+
+void PvpBattleScreen::StartBattleTransition(bool online)
+{
+    // A screen that is not running (no scene object) hands over at once.
+    if (!gameObject()->activeInHierarchy())
+    {
+        HandOver(online);
+        return;
+    }
+    StartCoroutine(BattleTransition(online));
+}
+
+ScriptRuntime::IEnumerator PvpBattleScreen::BattleTransition(bool online)
+{
+    if (NuvroEngine::Object::op_Implicit(BackButton.Get()))
+        BackButton->gameObject()->SetActive(false);
+    HideComponent(SelectionHint);
+    PlayScreenSound(kFightSound);
+    co_yield ScriptRuntime::New<NuvroEngine::WaitForSeconds>(kClosingCameraAt);
+    if (NuvroEngine::Object::op_Implicit(Music.Get()))
+        Tweening::Fade(Music, 0.0f, kMusicFadeSeconds);
+    // The sequence ends with the later of the camera's turn and the models' fade.
+    const float sequenceEnd = std::max(kClosingCameraAt + kClosingCameraSeconds, ModelFadeDelay + ModelFadeDuration);
+    if (sequenceEnd > kClosingCameraAt)
+        co_yield ScriptRuntime::New<NuvroEngine::WaitForSeconds>(sequenceEnd - kClosingCameraAt);
+    if (NuvroEngine::Object::op_Implicit(Music.Get()))
+        Tweening::TweenHost::KillTarget(Music, false);
+    HandOver(online);
 }
 
 ScriptRuntime::IEnumerator PvpBattleScreen::WaitUntilBothReady()
@@ -232,6 +311,8 @@ void PvpBattleScreen::OnTimerExpired()
 void PvpBattleScreen::HandOver(bool online)
 {
     Game::Battle::BattleManager::SetCurrentSetup(Setup());
+    if (online)
+        OnlineBattleController::SendHeartbeatStatic();
     if (online)
         Game::FrontEnd::SceneLoader::LoadScene(Game::Battle::BattleManager::kBattleSceneName, true, std::string(), false, WaitUntilBothReady());
     else

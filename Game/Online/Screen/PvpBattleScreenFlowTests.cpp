@@ -116,6 +116,12 @@ protected:
         m_Screen->Picker->Setup = setup;
         return setup;
     }
+    // Player-loop frames for the time given, enough for the closing animation.
+    void RunFor(double seconds)
+    {
+        for (double gone = 0; gone < seconds; gone += 0.05)
+            m_Loop.Frame(0.05);
+    }
     std::vector<std::string> Loads() const
     {
         std::vector<std::string> scenes;
@@ -202,9 +208,49 @@ TEST_F(PvpBattleScreenFlowTest, AnOfflineLockInTakesTheSlotsInTeamOrderAndHandsT
         EXPECT_EQ(m_Team[1].Get(), (*m_Player->get_BattleTeam())[0].Get());
         EXPECT_EQ(m_Team[0].Get(), (*m_Player->get_BattleTeam())[1].Get());
         EXPECT_EQ(m_Team[2].Get(), (*m_Player->get_BattleTeam())[2].Get());
+        EXPECT_TRUE(Loads().empty()) << "the closing animation plays first";
+        RunFor(2.6);
         EXPECT_EQ(std::vector<std::string>{BattleManager::kBattleSceneName}, Loads());
         EXPECT_EQ(setup.Get(), BattleManager::CurrentSetup().Get());
         EXPECT_EQ(nullptr, PvpBattleScreen::Setup().Get());
+    }
+}
+
+TEST_F(PvpBattleScreenFlowTest, TheClosingAnimationHandsOverWhenTheLaterOfTheCameraTurnAndTheModelFadeEnds)
+{
+    const struct
+    {
+        float fadeDelay;
+        double end;
+    } cases[] = {{0.0f, 2.45}, {1.5f, 2.95}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.end);
+        m_Loader->Clear();
+        OpenScreen();
+        m_Screen->ModelFadeDelay = c.fadeDelay;
+        m_Screen->BackButton = Made("back")->AddComponent<Sprite2DToolkit::UIItemComponent>();
+        Prepare(2);
+        m_Screen->ConfirmTeam();
+        EXPECT_FALSE(m_Screen->BackButton->gameObject()->activeSelf()) << "the back button goes at once";
+        RunFor(c.end - 0.15);
+        EXPECT_TRUE(Loads().empty());
+        RunFor(0.3);
+        EXPECT_EQ(std::vector<std::string>{BattleManager::kBattleSceneName}, Loads());
+    }
+}
+
+TEST_F(PvpBattleScreenFlowTest, OnlyABattleAgainstTheComputerMovesTheStoryOnAndOnlyOnce)
+{
+    for (int32_t kind : {0, 1, 2, 4})
+    {
+        SCOPED_TRACE(kind);
+        OpenScreen();
+        Prepare(kind);
+        const int32_t before = m_Player->get_TimeOfDay();
+        m_Screen->ConfirmTeam();
+        m_Screen->ConfirmTeam();
+        EXPECT_EQ(before + (kind == 0 ? PvpBattleScreen::kStoryAdvance : 0), m_Player->get_TimeOfDay());
     }
 }
 

@@ -14,6 +14,7 @@
 
 #include "Game/Battle/BattleManager.h"
 #include "Game/Core/Services/ObjectPool.h"
+#include "Game/Core/Services/RecordingSoundPlayer.h"
 #include "Game/Figures/FigureTestSupport.h"
 #include "Game/FrontEnd/SceneLoading/RecordingSceneLoader.h"
 #include "Game/Online/BinarySnapshot.h"
@@ -91,6 +92,11 @@ protected:
         m_Objects.push_back(made);
         return made;
     }
+    void RunFor(double seconds)
+    {
+        for (double gone = 0; gone < seconds; gone += 0.05)
+            m_Loop.Frame(0.05);
+    }
     // The first player's properties as the second one sees them.
     const Realtime::PropertyTable& FirstPlayersProperties() const
     {
@@ -151,7 +157,8 @@ TEST_F(PvpBattleScreenOnlineTest, TheTeamGoesOutWithTheLockInAndTheBattleWaitsFo
     }
     opponent->Team.push_back(theirs);
     m_Screen->Update();
-    m_Screen->Update();
+    EXPECT_EQ(0u, m_Loader->Count()) << "the closing animation plays first";
+    RunFor(2.6);
     ASSERT_EQ(1u, m_Loader->Count());
     EXPECT_EQ(BattleManager::kBattleSceneName, m_Loader->Last().sceneName);
     EXPECT_EQ(setup.Get(), BattleManager::CurrentSetup().Get());
@@ -180,7 +187,49 @@ TEST_F(PvpBattleScreenOnlineTest, ALocalLobbyBattleLocksInOffline)
     m_Room->net.Settle();
     EXPECT_FALSE(FirstPlayersProperties().GetBytes(Game::Online::PlayerProperties::kTeam).has_value());
     EXPECT_FALSE(m_Room->first.manager.GetSharedState()->IsLockedIn);
+    RunFor(2.6);
     ASSERT_EQ(1u, m_Loader->Count());
     EXPECT_EQ(nullptr, m_Loader->Last().afterLoad.Get());
+}
+TEST_F(PvpBattleScreenOnlineTest, TheLockInSoundsLocksTheSlotButtonsAndShowsTheWaitingIndicatorOnlyWithoutTheOpponentsTeam)
+{
+    Game::Core::RecordingSoundPlayer sounds;
+    for (bool opponentTeamHere : {false, true})
+    {
+        SCOPED_TRACE(opponentTeamHere);
+        sounds.m_Requests.clear();
+        m_Screen = Made("screen")->AddComponent<PvpBattleScreen>();
+        m_Screen->Stage = Made("stage")->AddComponent<Game::Online::TeamStage>();
+        for (Ref<TeamSlot>* slot : {&m_Screen->Stage->SlotA, &m_Screen->Stage->SlotB, &m_Screen->Stage->SlotC})
+            *slot = Made("slot")->AddComponent<TeamSlot>();
+        m_Screen->SlotBar = Made("bar")->AddComponent<Game::Online::PvpSlotBar>();
+        for (Ref<Game::Online::PvpSlot>* slot : {&m_Screen->SlotBar->Slot1, &m_Screen->SlotBar->Slot2, &m_Screen->SlotBar->Slot3})
+        {
+            *slot = Made("bar slot")->AddComponent<Game::Online::PvpSlot>();
+            (*slot)->Input = Made("bar input")->AddComponent<Game::Online::PvpSlot>();
+        }
+        m_Screen->TeamPanel = Made("panel")->AddComponent<Game::Online::PvpTeamPanel>();
+        m_Screen->TeamPanel->ActionButton = Made("fight")->AddComponent<Sprite2DToolkit::UIItemComponent>();
+        m_Screen->TeamPanel->WaitingIndicator = Made("waiting");
+        m_Screen->TeamPanel->WaitingIndicator->SetActive(false);
+        m_Screen->SelectionHint = Made("hint")->transform();
+        Game::Online::OnlinePlayerSync* opponent = m_Room->first.manager.GetOpponentState();
+        opponent->Team.clear();
+        if (opponentTeamHere)
+            opponent->Team.push_back(m_Team[0]);
+        PvpBattleScreen::SetSetup(ScriptRuntime::New<BattleSetup>(5));
+        m_Screen->Stage->SlotB->Figure = m_Team[1];
+        m_Screen->ConfirmTeam();
+
+        EXPECT_EQ(opponentTeamHere ? 0u : 1u, m_Screen->TeamPanel->WaitingIndicator->activeSelf() ? 1u : 0u);
+        EXPECT_EQ(!opponentTeamHere, !m_Screen->TeamPanel->ActionButton->gameObject()->activeSelf());
+        EXPECT_FALSE(m_Screen->SelectionHint->gameObject()->activeSelf());
+        for (const Ref<Game::Online::PvpSlot>* slot : {&m_Screen->SlotBar->Slot1, &m_Screen->SlotBar->Slot2, &m_Screen->SlotBar->Slot3})
+            EXPECT_FALSE((*slot)->Input->enabled());
+        ASSERT_FALSE(sounds.m_Requests.empty());
+        EXPECT_EQ(PvpBattleScreen::kLockInSound, sounds.m_Requests[0].name);
+        OnlineBattleController::StopSession();
+        OnlineBattleController::ResetState();
+    }
 }
 } // namespace
