@@ -170,6 +170,7 @@ OnlineConnectionManager* OnlineConnectionManager::get_Instance()
 
 void OnlineConnectionManager::ResetStatics()
 {
+    RoomCountdown::ResetStatics();
     if (s_MadeManager != nullptr && Instance() == s_MadeManager.get())
         Install(nullptr);
     s_MadeManager.reset();

@@ -32,6 +32,12 @@ void RoomCountdown::OnRoomPropertiesChanged(const Realtime::PropertyTable& chang
     }
 }
 
+void RoomCountdown::ResetStatics()
+{
+    Expired.Clear();
+    Stopped.Clear();
+}
+
 void RoomCountdown::Update()
 {
     if (!IsRunning)

@@ -24,6 +24,8 @@ public:
 
     // The current countdown, or null.
     static RoomCountdown* get_Instance() { return s_Instance; }
+    // Drops the handlers of both events, whose targets belong to a runtime that restarts.
+    static void ResetStatics();
     // Becomes the current countdown.
     void Awake() { s_Instance = this; }
     // While running: the seconds left; at zero or below it stops and raises Expired once.

@@ -1,5 +1,7 @@
 #include "Game/Online/Screen/PvpBattleScreen.h"
 
+#include "Game/Online/OnlineSession.h"
+#include "Game/Online/RoomCountdown.h"
 #include "Platform/ScriptRuntime/InternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/CoreModule/Input.h"
@@ -53,6 +55,8 @@ void PvpBattleScreen::SetSetup(Ref<BattleSetup> setup)
 void PvpBattleScreen::ResetStatics()
 {
     ForgetScreenStaticsOfAnotherRun();
+    // The countdown's handlers hold screens of the run being reset.
+    RoomCountdown::ResetStatics();
     s_PvpScreen = nullptr;
     SetSetup(nullptr);
 }
@@ -71,12 +75,31 @@ void PvpBattleScreen::Awake()
 
 void PvpBattleScreen::OnEnable()
 {
+    if (NuvroEngine::Object::op_Implicit(BackButton.Get()) && m_BackButton == nullptr)
+    {
+        // Unhooked when the screen is switched off, so the handler holds it without a count.
+        Sprite2D::UIItem& button = BackButton->Item();
+        m_BackButtonHook = button.OnClick.Add([this] { OnBackPressed(); });
+        m_BackButtonAlive = button.AliveToken();
+        m_BackButton = &button;
+    }
     NuvroEngine::Input::set_multiTouchEnabled(false);
+    if (MatchSession* session = MatchSession::Current(); session != nullptr && !m_ListensToInvites)
+    {
+        session->InviteAccepted().Add(ScriptRuntime::InterlockedEvent<>::Handler(Ref<PvpBattleScreen>(this), &PvpBattleScreen::OnInviteAccepted));
+        m_ListensToInvites = true;
+    }
 }
 
 void PvpBattleScreen::OnDisable()
 {
+    if (m_BackButton != nullptr && *m_BackButtonAlive)
+        m_BackButton->OnClick.Remove(m_BackButtonHook);
+    m_BackButton = nullptr;
     NuvroEngine::Input::set_multiTouchEnabled(true);
+    if (MatchSession* session = MatchSession::Current(); session != nullptr && m_ListensToInvites)
+        session->InviteAccepted().Remove(ScriptRuntime::InterlockedEvent<>::Handler(Ref<PvpBattleScreen>(this), &PvpBattleScreen::OnInviteAccepted));
+    m_ListensToInvites = false;
 }
 
 void PvpBattleScreen::OnDestroy()
@@ -144,6 +167,7 @@ NUVRO_SCRIPT_CLASS(Game::Online::PvpBattleScreen, NuvroEngine::NovaBehaviour, "G
     c.Method("Start", &PvpBattleScreen::Start);
     c.Method("PreloadModel", &PvpBattleScreen::PreloadModel);
     c.Method("OnOpponentLockedIn", &PvpBattleScreen::OnOpponentLockedIn);
+    c.Method("OnInviteAccepted", &PvpBattleScreen::OnInviteAccepted);
     c.Method("PulseOpponentReady", &PvpBattleScreen::PulseOpponentReady);
     c.Method("Update", &PvpBattleScreen::Update);
     c.Method("OnEnable", &PvpBattleScreen::OnEnable);

@@ -58,6 +58,9 @@ public:
     static constexpr const char* kTickSound = "Sfx_CountdownTick";
     static constexpr int32_t kTickFromSeconds = 10;
     static constexpr const char* kOpponentReadySound = "Sfx_OpponentReady";
+    // The countdown label's pop on each tick: its scale out and back.
+    static constexpr float kTickPopScale = 1.75f;
+    static constexpr float kTickPopSeconds = 0.25f;
     static constexpr const char* kLockInSound = "Sfx_LockIn";
     static constexpr const char* kFightSound = "Sfx_Fight";
     // A battle against the computer moves the story on by this much.
@@ -100,6 +103,12 @@ public:
     // Shows the opponent-ready indicator with a pop, then keeps it pulsing.
     void OnOpponentLockedIn();
     void PulseOpponentReady();
+    // An invitation accepted elsewhere takes the player to the battle lobby, out of the
+    // battle being prepared (nothing without one).
+    void OnInviteAccepted();
+    // Where the accepted invitation waits for the battle lobby; the lobby's layer installs
+    // it.
+    static void SetPendingInviteSink(std::function<void(ScriptRuntime::Ref<ScriptRuntime::Object>)> sink);
     // While enabled the screen takes one touch at a time: multi-touch is off.
     void OnEnable();
     void OnDisable();
@@ -180,5 +189,10 @@ private:
     std::shared_ptr<const bool> m_FightButtonAlive;
     Sprite2D::UIItem* m_FightButton = nullptr;
     int m_FightButtonHook = 0;
+    // The back button's tap and the session's accepted invitation, while enabled.
+    std::shared_ptr<const bool> m_BackButtonAlive;
+    Sprite2D::UIItem* m_BackButton = nullptr;
+    int m_BackButtonHook = 0;
+    bool m_ListensToInvites = false;
 };
 } // namespace Game::Online

@@ -13,7 +13,9 @@
 #include "Game/Online/RoomCountdown.h"
 #include "Platform/Realtime/RealtimeClient.h"
 #include "Runtime/ScriptBindings/ScriptLoopTestFixture.h"
+#include "Game/Toolkits/Tween/TweenHost.h"
 #include "ScriptApi/CoreModule/GameObject.h"
+#include "ScriptApi/CoreModule/Transform.h"
 #include "ScriptApi/RichText/RecordingRichText.h"
 
 namespace
@@ -28,6 +30,8 @@ protected:
     void SetUp() override
     {
         ScriptLoopTest::SetUp();
+        // Only this test's tweens run when the test steps the manager.
+        Tweening::TweenHost::Reset();
         PvpBattleScreen::ResetStatics();
         m_Client = std::make_unique<Realtime::Client>([] { return 0u; });
         m_Countdown = std::make_unique<RoomCountdown>(*m_Client);
@@ -40,6 +44,7 @@ protected:
     }
     void TearDown() override
     {
+        Tweening::TweenHost::Reset();
         m_Screen = nullptr;
         m_Label = nullptr;
         m_Host = nullptr;
@@ -93,6 +98,33 @@ TEST_F(PvpBattleScreenCountdownTest, EachValueFromTenDownTicksOnce)
     m_Countdown->set_SecondsLeft(-5.0f);
     m_Screen->Update();
     EXPECT_EQ("0", m_Label->Recorded().text) << "a stopped countdown shows nothing new";
+}
+
+TEST_F(PvpBattleScreenCountdownTest, TheLabelPopsOutAndBackOnEachTickOnly)
+{
+    Tween::Manager& tweens = Tweening::TweenHost::Manager();
+    const auto scale = [this] { return m_Label->transform()->localScale().x; };
+    ShowAt(12.0f);
+    tweens.Update(0.25f, 0.25f);
+    EXPECT_FLOAT_EQ(1.0f, scale()) << "no tick, no pop";
+
+    ShowAt(10.4f);
+    tweens.Update(0.25f, 0.25f);
+    EXPECT_NEAR(PvpBattleScreen::kTickPopScale, scale(), 1e-4f);
+    tweens.Update(0.25f, 0.25f);
+    EXPECT_NEAR(1.0f, scale(), 1e-4f);
+    ShowAt(10.2f);
+    tweens.Update(0.25f, 0.25f);
+    EXPECT_NEAR(1.0f, scale(), 1e-4f) << "a repeated value does not pop again";
+
+    // A tick while the last pop runs ends that pop first.
+    ShowAt(9.4f);
+    tweens.Update(0.1f, 0.1f);
+    ShowAt(8.4f);
+    tweens.Update(0.25f, 0.25f);
+    EXPECT_NEAR(PvpBattleScreen::kTickPopScale, scale(), 1e-4f);
+    tweens.Update(0.25f, 0.25f);
+    EXPECT_NEAR(1.0f, scale(), 1e-4f);
 }
 
 TEST_F(PvpBattleScreenCountdownTest, AFirstValueBelowTenTicksNothingAndNoCountdownShowsNothing)

@@ -118,6 +118,35 @@ void PvpBattleScreen::OnBackPressed()
     Game::FrontEnd::SceneLoader::LoadScene(ReturnScene());
 }
 
+namespace
+{
+std::function<void(Ref<ScriptRuntime::Object>)>& PendingInviteSink()
+{
+    static std::function<void(Ref<ScriptRuntime::Object>)> sink;
+    return sink;
+}
+} // namespace
+
+void PvpBattleScreen::SetPendingInviteSink(std::function<void(Ref<ScriptRuntime::Object>)> sink)
+{
+    PendingInviteSink() = std::move(sink);
+}
+
+void PvpBattleScreen::OnInviteAccepted()
+{
+    Ref<BattleSetup> setup = Setup();
+    if (setup == nullptr)
+        return;
+    if (setup->m_Kind == 1)
+        Game::Tower::TowerRun::Reset();
+    SetSetup(nullptr);
+    LeaveOnlineRoom();
+    MatchSession* session = MatchSession::Current();
+    if (PendingInviteSink() && session != nullptr)
+        PendingInviteSink()(session->SelectedInvite);
+    Game::FrontEnd::SceneLoader::LoadScene(kBattleLobbyScene);
+}
+
 void PvpBattleScreen::ConfirmTeam()
 {
     // One lock-in per screen: a second fight tap (or the countdown after a tap) would

@@ -16,8 +16,10 @@
 #include "Game/Figures/FigureTestSupport.h"
 #include "Game/FrontEnd/SceneLoading/RecordingSceneLoader.h"
 #include "Game/Map/GameContext.h"
+#include "Game/Online/TestOnlineSession.h"
 #include "Game/Tower/TowerDefinition.h"
 #include "Game/Tower/TowerRun.h"
+#include "Game/Toolkits/Tween/TweenHost.h"
 #include "Platform/ScriptRuntime/FakeInternalCalls.h"
 #include "ScriptApi/CoreModule/GameObject.h"
 #include "ScriptApi/CoreModule/Random.h"
@@ -88,6 +90,8 @@ protected:
     }
     void TearDown() override
     {
+        // The screen's tweens go with the objects they move.
+        Tweening::TweenHost::Reset();
         m_Screen = nullptr;
         m_Picker = nullptr;
         m_Team.clear();
@@ -252,6 +256,53 @@ TEST_F(PvpBattleScreenFlowTest, OnlyABattleAgainstTheComputerMovesTheStoryOnAndO
         m_Screen->ConfirmTeam();
         EXPECT_EQ(before + (kind == 0 ? PvpBattleScreen::kStoryAdvance : 0), m_Player->get_TimeOfDay());
     }
+}
+
+TEST_F(PvpBattleScreenFlowTest, TheBackButtonLeavesOnceWhileTheScreenIsEnabled)
+{
+    Prepare(0);
+    m_Screen->BackButton = Made("back")->AddComponent<Sprite2DToolkit::UIItemComponent>();
+    m_Screen->OnEnable();
+    m_Screen->BackButton->Item().OnClick.Raise();
+    m_Screen->BackButton->Item().OnClick.Raise();
+    EXPECT_EQ(std::vector<std::string>{"Map"}, Loads());
+
+    m_Loader->Clear();
+    OpenScreen();
+    Prepare(0);
+    m_Screen->BackButton = Made("back")->AddComponent<Sprite2DToolkit::UIItemComponent>();
+    m_Screen->OnEnable();
+    m_Screen->OnDisable();
+    m_Screen->BackButton->Item().OnClick.Raise();
+    EXPECT_TRUE(Loads().empty()) << "a disabled screen hears no back button";
+}
+
+TEST_F(PvpBattleScreenFlowTest, AnAcceptedInvitationLeavesForTheLobbyWithTheInviteAndEndsATowerRun)
+{
+    Game::Online::TestMatchSession session;
+    std::vector<Ref<ScriptRuntime::Object>> pending;
+    PvpBattleScreen::SetPendingInviteSink([&pending](Ref<ScriptRuntime::Object> invite) { pending.push_back(invite); });
+    OpenScreen();
+    session.SelectedInvite = Game::Online::TestMatchSession::MakeInvitation("F1");
+    session.InviteAccepted().Invoke();
+    EXPECT_TRUE(Loads().empty()) << "no battle being prepared";
+
+    TowerRun::SetTower(NuvroEngine::ScriptableObject::CreateInstance<Game::Tower::TowerDefinition>());
+    TowerRun::StartRun();
+    Prepare(1);
+    session.InviteAccepted().Invoke();
+    EXPECT_EQ(std::vector<std::string>{PvpBattleScreen::kBattleLobbyScene}, Loads());
+    EXPECT_EQ(nullptr, PvpBattleScreen::Setup().Get());
+    EXPECT_FALSE(TowerRun::HasActiveRun());
+    ASSERT_EQ(1u, pending.size());
+    EXPECT_EQ(session.SelectedInvite.Get(), pending[0].Get());
+
+    m_Loader->Clear();
+    Prepare(0);
+    m_Screen->OnDisable();
+    session.InviteAccepted().Invoke();
+    EXPECT_TRUE(Loads().empty()) << "a disabled screen hears no invitation";
+    PvpBattleScreen::SetPendingInviteSink(nullptr);
 }
 
 TEST_F(PvpBattleScreenFlowTest, ATowerLockInAddsOnlyARealItemToTheRunsUsedItems)

@@ -21,6 +21,7 @@
 #include "Game/Online/OnlineBattleController.h"
 #include "Game/Online/OnlineProperties.h"
 #include "Game/Online/TestOnlineRoom.h"
+#include "Game/Toolkits/Tween/TweenHost.h"
 #include "Platform/ScriptRuntime/FakeInternalCalls.h"
 #include "ScriptApi/CoreModule/GameObject.h"
 
@@ -70,6 +71,8 @@ protected:
     }
     void TearDown() override
     {
+        // The screen's tweens go with the objects they move.
+        Tweening::TweenHost::Reset();
         m_Screen = nullptr;
         m_Team.clear();
         m_Objects.clear();

@@ -15,6 +15,7 @@
 
 #include "Game/Battle/BattleManager.h"
 #include "Game/Core/Services/ObjectPool.h"
+#include "Game/Core/Services/RecordingSoundPlayer.h"
 #include "Game/Figures/FigureTestSupport.h"
 #include "Game/Figures/SaveSystem.h"
 #include "Game/FrontEnd/SceneLoading/RecordingSceneLoader.h"
@@ -22,11 +23,13 @@
 #include "Game/Online/OnlineProperties.h"
 #include "Game/Online/RoomCountdown.h"
 #include "Game/Online/TestOnlineRoom.h"
+#include "Game/Toolkits/Tween/TweenHost.h"
 #include "Platform/ScriptRuntime/FakeInternalCalls.h"
 #include "ScriptApi/Calls/CoreModule/AsyncOperationCalls.h"
 #include "ScriptApi/Calls/CoreModule/ResourcesCalls.h"
 #include "ScriptApi/CoreModule/GameObject.h"
 #include "ScriptApi/CoreModule/Random.h"
+#include "ScriptApi/CoreModule/Transform.h"
 
 namespace
 {
@@ -52,6 +55,8 @@ protected:
     {
         FigureLoopTest::SetUp();
         RegisterQuaternionInternalCalls();
+        // Only this test's tweens run when the test steps the manager.
+        Tweening::TweenHost::Reset();
         m_Fakes = std::make_unique<ScriptRuntime::FakeInternalCalls>();
         m_Fakes->Add<void(bool)>("NuvroEngine.Input::set_multiTouchEnabled(System.Boolean)", [](bool) {}).Static();
         m_Fakes->Add<ResourcesCalls::LoadAsyncInternal::Signature>(ResourcesCalls::LoadAsyncInternal::kScriptName,
@@ -99,6 +104,8 @@ protected:
     }
     void TearDown() override
     {
+        // The screen's tweens go with the objects they move.
+        Tweening::TweenHost::Reset();
         m_Screen = nullptr;
         m_Objects.clear();
         m_Requests.clear();
@@ -248,6 +255,39 @@ TEST_F(PvpBattleScreenOpeningTest, TheOtherClientMakesNoCountdownAndWritesNoStar
     m_Room->net.Settle();
     EXPECT_EQ(1u, CountdownViews());
     EXPECT_NE(nullptr, m_Room->second.manager.Countdown());
+}
+
+TEST_F(PvpBattleScreenOpeningTest, TheOpponentsLockInPopsTheReadyIndicatorWithItsSoundAndThenKeepsItPulsing)
+{
+    Game::Core::RecordingSoundPlayer sounds;
+    OpenScreen(m_Room->first);
+    m_Screen->TeamPanel = Made("panel")->AddComponent<Game::Online::PvpTeamPanel>();
+    m_Screen->TeamPanel->OpponentReadyIndicator = Made("ready");
+    m_Screen->TeamPanel->OpponentReadyIndicator->SetActive(false);
+    Frame();
+
+    OnlineConnectionManager::Install(&m_Room->second.manager);
+    OnlineConnectionManager::SetLockedIn(true);
+    OnlineConnectionManager::Install(&m_Room->first.manager);
+    m_Room->net.Settle();
+    Ref<GameObject> indicator = m_Screen->TeamPanel->OpponentReadyIndicator;
+    EXPECT_TRUE(indicator->activeSelf());
+    EXPECT_FLOAT_EQ(0.1f, indicator->transform()->localScale().x);
+    ASSERT_FALSE(sounds.m_Requests.empty());
+    EXPECT_EQ(PvpBattleScreen::kOpponentReadySound, sounds.m_Requests.back().name);
+
+    Tween::Manager& tweens = Tweening::TweenHost::Manager();
+    tweens.Update(0.15f, 0.15f);
+    EXPECT_NEAR(2.0f, indicator->transform()->localScale().x, 1e-4f);
+    tweens.Update(0.15f, 0.15f);
+    EXPECT_NEAR(1.0f, indicator->transform()->localScale().x, 1e-4f);
+    // The pulse goes out to 1.2 and back for good.
+    for (int loop = 0; loop < 3; ++loop)
+    {
+        tweens.Update(0.5f, 0.5f);
+        EXPECT_NEAR(loop % 2 == 0 ? 1.2f : 1.0f, indicator->transform()->localScale().x, 1e-3f) << loop;
+    }
+    Tweening::TweenHost::Reset();
 }
 
 TEST_F(PvpBattleScreenOpeningTest, TheBackButtonShowsAtTheHeadersEndOnlyWithItsSaveFlag)

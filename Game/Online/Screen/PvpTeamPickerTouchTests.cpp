@@ -50,6 +50,8 @@ protected:
     {
         WithScriptPhysics::SetUp();
         RegisterQuaternionInternalCalls();
+        // Only this test's tweens run when the test steps the manager.
+        Tweening::TweenHost::Reset();
         Game::Core::ObjectPool::ResetStatics();
         m_Fakes.Add<InputCalls::get_mousePosition_Injected::Signature>(InputCalls::get_mousePosition_Injected::kScriptName,
                                                                         [this](Vector3f* position) { *position = Vector3f(m_Pointer.x, m_Pointer.y, 0.0f); })
