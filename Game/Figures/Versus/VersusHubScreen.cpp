@@ -250,11 +250,20 @@ NUVRO_SCRIPT_CLASS(Game::Figures::VersusHubScreen, NuvroEngine::NovaBehaviour, "
     using Game::Figures::VersusHubScreen;
     c.Field("SourceFlag", &VersusHubScreen::SourceFlag);
     c.Field("ModeKey", &VersusHubScreen::ModeKey);
+    c.Field("Mover", &VersusHubScreen::Mover);
     c.Field("XpBar", &VersusHubScreen::XpBar);
     c.Field("FirstBattleButton", &VersusHubScreen::FirstBattleButton);
     c.Field("SecondBattleButton", &VersusHubScreen::SecondBattleButton);
+    c.Field("MenuObjectA", &VersusHubScreen::MenuObjectA);
+    c.Field("MenuObjectB", &VersusHubScreen::MenuObjectB);
+    c.Field("Header", &VersusHubScreen::Header);
+    c.Field("CoinsLabel", &VersusHubScreen::CoinsLabel);
     c.Field("ResultPanel", &VersusHubScreen::ResultPanel);
+    c.Field("FadeOverlay", &VersusHubScreen::FadeOverlay);
     c.Field("LockOverlay", &VersusHubScreen::LockOverlay);
+    c.Field("ZoomTarget", &VersusHubScreen::ZoomTarget);
+    c.Field("FirstBattleAnimator", &VersusHubScreen::FirstBattleAnimator);
+    c.Field("SecondBattleAnimator", &VersusHubScreen::SecondBattleAnimator);
     c.Field("BarFullWidth", &VersusHubScreen::BarFullWidth);
     c.Field("ShownXp", &VersusHubScreen::ShownXp);
     c.Field("ShownCoins", &VersusHubScreen::ShownCoins);
@@ -272,4 +281,7 @@ NUVRO_SCRIPT_CLASS(Game::Figures::VersusHubScreen, NuvroEngine::NovaBehaviour, "
     c.Method("LeaveToPreviousScene", &VersusHubScreen::LeaveToPreviousScene);
     c.Method("ContinueFromResults", &VersusHubScreen::ContinueFromResults);
     c.Method("OnParticleFinished", &VersusHubScreen::OnParticleFinished);
+    c.Method("FirstBattle", &VersusHubScreen::FirstBattle);
+    c.Method("SecondBattle", &VersusHubScreen::SecondBattle);
+    c.Method("CoinCountUp", &VersusHubScreen::CoinCountUp);
 }

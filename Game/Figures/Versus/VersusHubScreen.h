@@ -14,11 +14,28 @@
 #include "Game/Figures/Versus/LevelTiers.h"
 #include "Game/Toolkits/Sprite2D/ToolkitComponents.h"
 #include "Game/Toolkits/Sprite2D/ToolkitPartComponents.h"
+#include "Platform/ScriptRuntime/ScriptCoroutine.h"
+#include "ScriptApi/AnimationModule/Animator.h"
 #include "ScriptApi/CoreModule/GameObject.h"
 #include "ScriptApi/CoreModule/NovaBehaviour.h"
+#include "ScriptApi/RichText/RichTextBase.h"
 
 namespace Game::Figures
 {
+// Builds the next battle's setup from the computer team builder when a computer battle
+// starts: the first kind or the second. The game installs it; without one the battle
+// scene loads with whatever setup is already there.
+class VersusBattleBuilder
+{
+public:
+    virtual ~VersusBattleBuilder() = default;
+    virtual void PrepareBattle(bool second) = 0;
+
+    static VersusBattleBuilder* Installed();
+    // Installs the builder (null removes it); the caller keeps ownership.
+    static void Install(VersusBattleBuilder* builder);
+};
+
 class VersusHubScreen : public NuvroEngine::NovaBehaviour
 {
 public:
@@ -48,6 +65,17 @@ public:
     static constexpr float kNarrowBorderLeft = 0.13970588f;
     static constexpr float kNarrowBorderRight = 0.25735295f;
     static constexpr float kResultPanelY = -30.0f;
+    static constexpr const char* kBattleScene = "Battle";
+    static constexpr const char* kBattleStartState = "BattleStart";
+    static constexpr const char* kFirstBattleSound = "Sfx_VersusFirstBattle";
+    static constexpr const char* kSecondBattleSound = "Sfx_VersusSecondBattle";
+    // How far the header and the menu slide out when a battle starts.
+    static constexpr float kSlideDistance = 500.0f;
+    // The mover ends this far right of six times the pressed button's x (left for the second).
+    static constexpr float kMoverOffset = 50.0f;
+    // The start animation's normalised time at which the battle scene loads.
+    static constexpr float kStartAnimationEnd = 0.9f;
+    static constexpr int32_t kCoinsPerFrame = 3;
 
     static int32_t GetPlayerLevel();
     static ScriptRuntime::Ref<System::String> GetTierTitle();
@@ -76,14 +104,28 @@ public:
     float get_BarScale() const { return BarScale; }
     void set_BarScale(float value);
     void Update();
+    void SlideHeaderDown();
+    void SlideMenuUp();
+    ScriptRuntime::IEnumerator FirstBattle();
+    ScriptRuntime::IEnumerator SecondBattle();
+    ScriptRuntime::IEnumerator CoinCountUp();
 
     bool SourceFlag;
     int32_t ModeKey;
+    ScriptRuntime::Ref<NuvroEngine::Component> Mover;
     ScriptRuntime::Ref<Sprite2DToolkit::BarComponent> XpBar;
     ScriptRuntime::Ref<NuvroEngine::Behaviour> FirstBattleButton;
     ScriptRuntime::Ref<NuvroEngine::Behaviour> SecondBattleButton;
+    ScriptRuntime::Ref<NuvroEngine::GameObject> MenuObjectA;
+    ScriptRuntime::Ref<NuvroEngine::GameObject> MenuObjectB;
+    ScriptRuntime::Ref<NuvroEngine::GameObject> Header;
+    ScriptRuntime::Ref<RichText::RichTextBase> CoinsLabel;
     ScriptRuntime::Ref<NuvroEngine::GameObject> ResultPanel;
+    ScriptRuntime::Ref<Sprite2DToolkit::SpriteComponent> FadeOverlay;
     ScriptRuntime::Ref<NuvroEngine::GameObject> LockOverlay;
+    ScriptRuntime::Ref<NuvroEngine::GameObject> ZoomTarget;
+    ScriptRuntime::Ref<NuvroEngine::Animator> FirstBattleAnimator;
+    ScriptRuntime::Ref<NuvroEngine::Animator> SecondBattleAnimator;
     float BarFullWidth;
     int32_t ShownXp;
     int32_t ShownCoins;
@@ -97,5 +139,6 @@ public:
 private:
     bool Counts(const LevelTier& tier, int32_t level) const;
     void StartLeaving(const char* sequence);
+    ScriptRuntime::IEnumerator ComputerBattle(bool second);
 };
 } // namespace Game::Figures
