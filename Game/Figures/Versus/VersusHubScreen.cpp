@@ -7,7 +7,6 @@
 #include "Game/Figures/SaveSystem.h"
 #include "Game/Figures/Versus/VersusBattleState.h"
 #include "Game/FrontEnd/SceneLoading/SceneLoader.h"
-#include "Game/Map/GameContext.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/CoreModule/Transform.h"
 
@@ -208,8 +207,7 @@ void VersusHubScreen::LeaveToPreviousScene()
     Leaving = true;
     VersusBattleState::ClearBattle();
     s_ReturningFromHub = true;
-    Ref<System::String> scene = Game::Map::GameContext::MapSceneName();
-    Game::FrontEnd::SceneLoader::LoadScene(HasText(scene) ? scene->ToUtf8() : std::string());
+    Game::FrontEnd::SceneLoader::LoadScene(Game::FrontEnd::SceneLoader::PreviousScene());
 }
 
 void VersusHubScreen::set_BarScale(float value)

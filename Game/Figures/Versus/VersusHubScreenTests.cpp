@@ -14,7 +14,6 @@
 #include "Game/Figures/TestSaveSystem.h"
 #include "Game/Figures/Versus/VersusBattleState.h"
 #include "Game/FrontEnd/SceneLoading/RecordingSceneLoader.h"
-#include "Game/Map/GameContext.h"
 #include "Runtime/Nova/ScriptableObjectCreation.h"
 #include "Runtime/ScriptBindings/ScriptLoopTestFixture.h"
 #include "ScriptApi/CoreModule/GameObject.h"
@@ -60,7 +59,7 @@ protected:
         VersusBattleState::ResetStatics();
         VersusHubScreen::ResetStatics();
         Game::Collection::LoadoutHubScreen::ResetStatics();
-        Game::Map::GameContext::ResetStatics();
+        Game::FrontEnd::SceneLoader::ResetStatics();
     }
     Ref<LevelTier> AddTier(int32_t minLevel, int32_t maxLevel, int32_t xp, const char* icon = nullptr)
     {
@@ -261,9 +260,9 @@ TEST_F(VersusHubScreenTest, OnlyTheFirstLeavingHandlerRunsAndEachClearsTheBattle
     EXPECT_EQ(0, VersusBattleState::InBattle);
 }
 
-TEST_F(VersusHubScreenTest, LeavingToThePreviousSceneLoadsTheMapsSceneAndSetsTheReturnFlag)
+TEST_F(VersusHubScreenTest, LeavingToThePreviousSceneLoadsTheSceneTheHubCameFromAndSetsTheReturnFlag)
 {
-    Game::Map::GameContext::SetMapSceneName(System::String::New("District"));
+    Game::FrontEnd::SceneLoader::SetPreviousScene("District");
     VersusBattleState::InBattle = 1;
     m_Screen->LeaveToPreviousScene();
     m_Screen->LeaveToPreviousScene();
