@@ -1,4 +1,5 @@
-// The hunt's way in and out: the intro stops the avatar, looks from above at its own lerp
+// The hunt's way in and out: the intro stops the avatar, puts two corners of the
+// interface camera away until the countdown ends, looks from above at its own lerp
 // speed, reveals the placed tickets from left to right, counts 3-2-1 and starts the hunt
 // only once the camera reports it has settled; intro and result objects without an
 // animation show for their step only; the end gives the map back and takes the
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "Game/Core/Services/ObjectPool.h"
+#include "Game/Core/Ui/GameCamera.h"
 #include "Game/FrontEnd/Views/MenuPanel.h"
 #include "Game/Map/MapControllerTestSupport.h"
 #include "Game/Map/MapHud.h"
@@ -74,6 +76,7 @@ protected:
     {
         m_Display = nullptr;
         m_Hunt = nullptr;
+        Game::Core::GameCamera::ResetStatics();
         m_Tuning->huntSettings = nullptr;
         NuvroEngine::Object::DestroyImmediate(m_Settings.Get());
         m_Settings = nullptr;
@@ -155,6 +158,21 @@ TEST_F(TicketHuntIntroTest, TheIntroCountsThreeTwoOneAndTheHuntWaitsForTheSettle
     SettleCamera();
     EXPECT_EQ(s_Starts, 1) << "the hunt hears the settled camera once";
     EXPECT_EQ(m_Display->starts, 1);
+}
+
+TEST_F(TicketHuntIntroTest, TheInterfaceCamerasTwoCornersAreAwayFromTheIntroToTheCountdownsEnd)
+{
+    Make("Game Camera")->AddComponent<Game::Core::GameCamera>();
+    Ref<NuvroEngine::GameObject> upperLeft = Game::Core::GameCamera::Instance()->UpperLeftAnchor()->gameObject();
+    Ref<NuvroEngine::GameObject> upperRight = Game::Core::GameCamera::Instance()->UpperRightAnchor()->gameObject();
+    m_Hunt->BeginHunt();
+    EXPECT_FALSE(upperLeft->activeSelf()) << "slot 6 at once";
+    ASSERT_TRUE(RunUntil([this] { return m_Display != nullptr && !m_Display->counts.empty(); }, 10.0));
+    EXPECT_FALSE(upperRight->activeSelf()) << "slot 8 from the second step";
+    EXPECT_EQ(m_Hunt->CountdownObject->transform()->parent().Get(), Game::Core::GameCamera::Instance()->MiddleCenterAnchor().Get());
+    RunFor(3.3);
+    EXPECT_TRUE(upperLeft->activeSelf());
+    EXPECT_TRUE(upperRight->activeSelf());
 }
 
 TEST_F(TicketHuntIntroTest, TheIntroLooksFromAboveAtItsOwnLerpSpeedAndGivesTheCameraBackAfter)
