@@ -97,10 +97,13 @@ protected:
     Ref<NuvroEngine::Animator> AnimatorAt(const char* name, Vector3 position)
     {
         GameObject* gameObject = MakeGameObject(name);
-        Transform* transform = gameObject->QueryComponent<Transform>();
+        // The script animator stands on a native component of its own, so that its
+        // transform is the object's transform, never the animator itself.
+        NovaBehaviour* host = NewObject<NovaBehaviour>();
+        gameObject->AppendComponent(host);
         Ref<NuvroEngine::Animator> animator(
             static_cast<NuvroEngine::Animator*>(ScriptRuntime::AllocateObject(ScriptRuntime::ClassOf<NuvroEngine::Animator>())));
-        Scripting::ConnectScriptingWrapper(animator.Get(), transform);
+        Scripting::ConnectScriptingWrapper(animator.Get(), host);
         animator->transform()->set_position(position);
         m_Animators->SetCurrent(animator.Get(), VersusHubScreen::kBattleStartState, 0.0f);
         m_Kept.push_back(animator);
