@@ -62,10 +62,10 @@ Ref<Game::Figures::FigureDefinition> Definition(int32_t figureId)
     return catalog != nullptr ? catalog->GetFigure(figureId) : nullptr;
 }
 
-// A figure of the opponent team as the spec describes it: its definition and level, the
-// chosen abilities, the progression entries it has unlocked, the stats and the item it
-// holds. The spec's four base stats are the first four stat types; its fifth value
-// (StatE) is the last.
+// A figure of the opponent team as the tower floor's opponent entry gives it: its
+// definition and level, the chosen abilities, the progression entries it has unlocked, the
+// stats and the item it holds. The entry's four base stats are the first four stat types;
+// its fifth value (StatE) is the last.
 Ref<FigureInstance> OpponentFigure(int32_t index, const OpponentFigureSpec& spec)
 {
     Ref<Game::Figures::FigurePreset> preset = ScriptRuntime::New<Game::Figures::FigurePreset>();

@@ -181,7 +181,7 @@ TEST_F(GameTowerScreenLinkTest, TheHandOverGivesThePreparationScreenATowerSetupU
     EXPECT_EQ(0, first->Uid);
     EXPECT_EQ(1, second->Uid);
     EXPECT_EQ(first->MaxHealth(), first->Health()) << "an opponent starts whole";
-    EXPECT_GT(first->MaxHealth(), second->MaxHealth()) << "the spec's health stat counts";
+    EXPECT_GT(first->MaxHealth(), second->MaxHealth()) << "the opponent entry's health stat counts";
 
     tower.text = "Music/Boss";
     m_Link.HandOverBattle(tower, nullptr);
