@@ -19,10 +19,8 @@
 #include "Game/Core/Services/ObjectPool.h"
 #include "Game/Core/Ui/GameCamera.h"
 #include "Game/FrontEnd/Views/MenuPanel.h"
-#include "Game/Map/MapControllerTestSupport.h"
+#include "Game/Map/TicketHuntControllerTestSupport.h"
 #include "Game/Map/MapHud.h"
-#include "Game/Map/TicketHuntSettings.h"
-#include "Runtime/Nova/ScriptableObjectCreation.h"
 
 namespace
 {
@@ -40,7 +38,7 @@ void CountStart()
     ++s_Starts;
 }
 
-class TicketHuntIntroTest : public Game::Map::MapControllerTest
+class TicketHuntIntroTest : public Game::Map::TicketHuntControllerTestBase
 {
 protected:
     static constexpr double kFrame = 0.02;
@@ -48,16 +46,7 @@ protected:
 
     void SetUp() override
     {
-        MapControllerTest::SetUp();
-        RegisterScriptableObjectInternalCalls();
-        m_Fakes->Add<ScriptRuntime::Object*()>("NuvroEngine.Camera::get_main()", []() -> ScriptRuntime::Object* { return nullptr; }).Static();
-        Game::Core::TestResourceTable::Install();
-        Wake();
-        m_Settings = NuvroEngine::ScriptableObject::CreateInstance<Game::Map::TicketHuntSettings>();
-        m_Settings->duration = 20.0f;
-        m_Settings->secondsPerTicket = 5.0f;
-        m_Settings->normalSpeed = 2.5f;
-        m_Tuning->huntSettings = m_Settings;
+        TicketHuntControllerTestBase::SetUp();
         Ref<NuvroEngine::GameObject> countdown = Make("HuntCountdown");
         countdown->SetActive(false);
         countdown->AddComponent<Game::Map::TestHuntCountdownDisplay>();
@@ -65,8 +54,7 @@ protected:
         m_Context->TouchCamera->LerpSpeed = kCameraLerpSpeed;
         m_Context->TouchCamera->PinchEnabled = true;
         m_Context->TouchCamera->DoubleTapEnabled = true;
-        m_Hunt = Make("Hunt")->AddComponent<TicketHuntController>();
-        m_Avatar->moveSpeed = 1.5f;
+        AddHunt();
         s_Intros = 0;
         s_Starts = 0;
         m_Hunt->add_IntroStarted(TicketHuntController::Handler(&CountIntro));
@@ -77,10 +65,7 @@ protected:
         m_Display = nullptr;
         m_Hunt = nullptr;
         Game::Core::GameCamera::ResetStatics();
-        m_Tuning->huntSettings = nullptr;
-        NuvroEngine::Object::DestroyImmediate(m_Settings.Get());
-        m_Settings = nullptr;
-        MapControllerTest::TearDown();
+        TicketHuntControllerTestBase::TearDown();
     }
     // Steps frames until the condition holds; false when the seconds run out first.
     bool RunUntil(const std::function<bool()>& condition, double seconds)
@@ -118,8 +103,6 @@ protected:
     }
 
     Game::Map::TestHuntPlacement m_Placement;
-    Ref<Game::Map::TicketHuntSettings> m_Settings;
-    Ref<TicketHuntController> m_Hunt;
     Ref<Game::Map::TestHuntCountdownDisplay> m_Display;
 };
 

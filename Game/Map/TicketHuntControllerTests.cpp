@@ -14,9 +14,7 @@
 
 #include "Game/Core/Services/ObjectPool.h"
 #include "Game/Core/Services/RecordingSoundPlayer.h"
-#include "Game/Map/MapControllerTestSupport.h"
-#include "Game/Map/TicketHuntSettings.h"
-#include "Runtime/Nova/ScriptableObjectCreation.h"
+#include "Game/Map/TicketHuntControllerTestSupport.h"
 #include "ScriptApi/RichText/RecordingRichText.h"
 
 namespace
@@ -30,35 +28,17 @@ void CountEnd()
     ++s_Ended;
 }
 
-class TicketHuntControllerTest : public Game::Map::MapControllerTest
+class TicketHuntControllerTest : public Game::Map::TicketHuntControllerTestBase
 {
 protected:
     void SetUp() override
     {
-        MapControllerTest::SetUp();
-        RegisterScriptableObjectInternalCalls();
-        m_Fakes->Add<ScriptRuntime::Object*()>("NuvroEngine.Camera::get_main()", []() -> ScriptRuntime::Object* { return nullptr; }).Static();
-        Game::Core::TestResourceTable::Install();
-        Wake();
-        m_Settings = NuvroEngine::ScriptableObject::CreateInstance<Game::Map::TicketHuntSettings>();
-        m_Settings->duration = 20.0f;
-        m_Settings->secondsPerTicket = 5.0f;
-        m_Settings->normalSpeed = 2.5f;
-        m_Tuning->huntSettings = m_Settings;
+        TicketHuntControllerTestBase::SetUp();
         Ref<NuvroEngine::GameObject> display = Make("HuntLastSeconds");
         display->SetActive(false);
         Make(TicketHuntController::kLastSecondsTextName, display)->AddComponent<RichText::RecordingRichText>();
         Game::Core::TestResourceTable::AddObject(TicketHuntController::kLastSecondsPath, display);
-        m_Hunt = Make("Hunt")->AddComponent<TicketHuntController>();
-        m_Avatar->moveSpeed = 1.5f;
-    }
-    void TearDown() override
-    {
-        m_Hunt = nullptr;
-        m_Tuning->huntSettings = nullptr;
-        NuvroEngine::Object::DestroyImmediate(m_Settings.Get());
-        m_Settings = nullptr;
-        MapControllerTest::TearDown();
+        AddHunt();
     }
     // Frames of 0.1 s; the whole seconds the display shows, each time it changes.
     void RunFor(double seconds)
@@ -83,8 +63,6 @@ protected:
     }
 
     Game::Core::RecordingSoundPlayer m_Sounds;
-    Ref<Game::Map::TicketHuntSettings> m_Settings;
-    Ref<TicketHuntController> m_Hunt;
     std::vector<std::string> m_Shown;
 };
 
