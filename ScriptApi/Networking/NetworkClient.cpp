@@ -33,11 +33,6 @@ constexpr int32_t kErrorMessageBytes = 200;
 // The transport's timed-out disconnect, a normal close.
 constexpr uint8_t kTimeoutError = 6;
 
-std::string Text(const Ref<System::String>& text)
-{
-    return System::String::Utf8Of(text);
-}
-
 bool IsHexDigit(char16_t unit)
 {
     return (unit >= u'0' && unit <= u'9') || (unit >= u'a' && unit <= u'f') || (unit >= u'A' && unit <= u'F');
@@ -164,7 +159,7 @@ bool NetworkClient::UseAddressAsGiven(const Ref<System::String>& serverIp, bool 
     {
         m_ServerIp = serverIp;
     }
-    else if (Text(serverIp) == kLoopbackAddress || Text(serverIp) == kLocalHostName)
+    else if (System::String::Utf8Of(serverIp) == kLoopbackAddress || System::String::Utf8Of(serverIp) == kLocalHostName)
     {
         m_ServerIp = System::String::New(kLoopbackAddress);
     }
@@ -183,10 +178,10 @@ bool NetworkClient::UseAddressAsGiven(const Ref<System::String>& serverIp, bool 
 void NetworkClient::StartLookup(const Ref<System::String>& serverIp)
 {
     if (LogFilter::isDebugEnabled())
-        NetworkLog::Log("client looks up " + Text(serverIp));
+        NetworkLog::Log("client looks up " + System::String::Utf8Of(serverIp));
     m_RequestedServerHost = serverIp;
     m_ConnectState = ConnectState::Resolving;
-    m_Lookup = std::make_shared<NetworkNameLookup>(Text(serverIp));
+    m_Lookup = std::make_shared<NetworkNameLookup>(System::String::Utf8Of(serverIp));
     NetworkNameResolver::Active().Resolve(m_Lookup);
 }
 
@@ -202,17 +197,17 @@ void NetworkClient::TakeLookupResult()
         m_ServerIp = System::String::New(result.addresses.front());
         m_ConnectState = ConnectState::Resolved;
         if (LogFilter::isDebugEnabled())
-            NetworkLog::Log("client resolved " + Text(m_RequestedServerHost) + " to " + Text(m_ServerIp));
+            NetworkLog::Log("client resolved " + System::String::Utf8Of(m_RequestedServerHost) + " to " + System::String::Utf8Of(m_ServerIp));
         break;
     case NetworkNameLookup::Outcome::NoAddress:
         if (LogFilter::isErrorEnabled())
-            NetworkLog::Error("client: no address found for " + Text(m_RequestedServerHost));
+            NetworkLog::Error("client: no address found for " + System::String::Utf8Of(m_RequestedServerHost));
         m_ConnectState = ConnectState::Failed;
         break;
     case NetworkNameLookup::Outcome::SocketError:
         if (LogFilter::isErrorEnabled())
-            NetworkLog::Error("client: the look-up of " + Text(m_RequestedServerHost) + " failed with error " +
-                              Text(NetworkCompat::ErrorCodeText(result.socketError)));
+            NetworkLog::Error("client: the look-up of " + System::String::Utf8Of(m_RequestedServerHost) + " failed with error " +
+                              System::String::Utf8Of(NetworkCompat::ErrorCodeText(result.socketError)));
         if (LogFilter::isDebugEnabled())
             NetworkLog::Log("client look-up failure: " + result.description);
         m_ConnectState = ConnectState::Failed;
@@ -226,7 +221,7 @@ void NetworkClient::Connect(Ref<System::String> serverIp, int32_t serverPort)
 {
     PrepareForConnect(false);
     if (LogFilter::isDebugEnabled())
-        NetworkLog::Log("client connects to " + Text(serverIp) + ":" + std::to_string(serverPort));
+        NetworkLog::Log("client connects to " + System::String::Utf8Of(serverIp) + ":" + std::to_string(serverPort));
     m_ServerPort = serverPort;
     if (!UseAddressAsGiven(serverIp, true))
         StartLookup(serverIp);
@@ -324,7 +319,7 @@ void NetworkClient::Connect(Ref<System::String> relayAddress, int32_t relayPort,
 {
     PrepareForConnect(false);
     if (LogFilter::isDebugEnabled())
-        NetworkLog::Log("client connects through the relay " + Text(relayAddress) + ":" + std::to_string(relayPort));
+        NetworkLog::Log("client connects through the relay " + System::String::Utf8Of(relayAddress) + ":" + std::to_string(relayPort));
     m_ServerIp = relayAddress;
     m_ServerPort = relayPort;
     m_ConnectState = ConnectState::Connecting;
@@ -352,7 +347,7 @@ bool NetworkClient::ReconnectToNewHost(Ref<System::String> serverIp, int32_t ser
         return false;
     }
     if (LogFilter::isInfoEnabled())
-        NetworkLog::Log("client reconnects to " + Text(serverIp) + ":" + std::to_string(serverPort));
+        NetworkLog::Log("client reconnects to " + System::String::Utf8Of(serverIp) + ":" + std::to_string(serverPort));
     NetworkClientScene::HandleClientDisconnect(m_Connection);
     NetworkClientScene::ClearLocalPlayers();
     m_Connection->Disconnect();

@@ -43,11 +43,6 @@ constexpr char kPlainScheme[] = "http://";
 constexpr char kPortSeparator[] = ":";
 constexpr MatchNetworkId kInvalidNetworkId = static_cast<MatchNetworkId>(~0ull);
 
-std::string Text(const Ref<System::String>& text)
-{
-    return System::String::Utf8Of(text);
-}
-
 bool IsEmpty(const Ref<System::String>& text)
 {
     return text.Get() == nullptr || text->Length() == 0;
@@ -55,7 +50,7 @@ bool IsEmpty(const Ref<System::String>& text)
 
 bool SameText(const Ref<System::String>& a, const std::string& b)
 {
-    return Text(a) == b;
+    return System::String::Utf8Of(a) == b;
 }
 
 // The engine's scene manager.
@@ -77,7 +72,7 @@ public:
     {
         if (SceneManagement::SceneManager::sceneCount() == 0)
             return "";
-        return Text(SceneManagement::SceneManager::GetSceneAt(0).name());
+        return System::String::Utf8Of(SceneManagement::SceneManager::GetSceneAt(0).name());
     }
     std::shared_ptr<NetworkSceneLoad> LoadSceneAsync(const std::string& sceneName) override
     {
@@ -367,7 +362,7 @@ bool NetworkManager::StartServer(Ref<MatchRecord> info, Ref<ConnectionConfig> co
     else if (!NetworkServer::Listen(m_ServerBindAddress, m_NetworkPort))
     {
         if (LogFilter::isErrorEnabled())
-            NetworkLog::Error("StartServer: listening on " + Text(m_ServerBindAddress) + ":" + std::to_string(m_NetworkPort) + " failed");
+            NetworkLog::Error("StartServer: listening on " + System::String::Utf8Of(m_ServerBindAddress) + ":" + std::to_string(m_NetworkPort) + " failed");
         return false;
     }
     RegisterServerHandlers();
@@ -375,7 +370,7 @@ bool NetworkManager::StartServer(Ref<MatchRecord> info, Ref<ConnectionConfig> co
         NetworkLog::Log("server started on port " + std::to_string(m_NetworkPort));
     m_IsNetworkActive = true;
     const std::string loaded = NetworkScenes::Active().FirstLoadedSceneName();
-    if (IsEmpty(m_OnlineScene) || SameText(m_OnlineScene, loaded) || Text(m_OnlineScene) == Text(m_OfflineScene))
+    if (IsEmpty(m_OnlineScene) || SameText(m_OnlineScene, loaded) || System::String::Utf8Of(m_OnlineScene) == System::String::Utf8Of(m_OfflineScene))
         NetworkServer::SpawnObjects();
     else
         ChangeServerScene(m_OnlineScene);
@@ -423,7 +418,7 @@ Ref<NetworkClient> NetworkManager::StartClient(Ref<MatchRecord> info, Ref<Connec
     if (info.Get() != nullptr)
     {
         if (LogFilter::isDebugEnabled())
-            NetworkLog::Log("client connects to the match at " + Text(info->address()) + ":" + std::to_string(info->port()));
+            NetworkLog::Log("client connects to the match at " + System::String::Utf8Of(info->address()) + ":" + std::to_string(info->port()));
         m_Client->Connect(info->address(), info->port(), info->networkId(), info->nodeId());
     }
     else if (m_TunnelEndPoint.Get() != nullptr)
@@ -441,7 +436,7 @@ Ref<NetworkClient> NetworkManager::StartClient(Ref<MatchRecord> info, Ref<Connec
             return nullptr;
         }
         if (LogFilter::isDebugEnabled())
-            NetworkLog::Log("client connects to " + Text(m_NetworkAddress) + ":" + std::to_string(m_NetworkPort));
+            NetworkLog::Log("client connects to " + System::String::Utf8Of(m_NetworkAddress) + ":" + std::to_string(m_NetworkPort));
         if (m_UseSimulator)
             m_Client->ConnectWithSimulator(m_NetworkAddress, m_NetworkPort, m_SimulatedLatency, m_PacketLossPercentage);
         else
@@ -585,7 +580,7 @@ void NetworkManager::SetMatchmakerHost(Ref<System::String> newHost, int32_t port
 {
     if (m_MatchMaker == nullptr)
         m_MatchMaker = gameObject()->AddComponent<Match::MatchmakerClient>();
-    std::string host = Text(newHost);
+    std::string host = System::String::Utf8Of(newHost);
     if (host == kLocalHostName)
         host = kLocalHostAddress;
     for (const std::string& scheme : {std::string(kSecureScheme), std::string(kPlainScheme)})
@@ -642,8 +637,8 @@ void NetworkManager::OnClientStarted(Ref<NetworkClient> started)
 void NetworkManager::OnMatchCreated(bool success, Ref<System::String> extendedInfo, Ref<MatchRecord> info)
 {
     if (LogFilter::isDebugEnabled())
-        NetworkLog::Log("match created: " + std::string(success ? "True" : "False") + " " + Text(extendedInfo) + " " +
-                        (info.Get() != nullptr ? Text(info->ToString()) : std::string("none")));
+        NetworkLog::Log("match created: " + std::string(success ? "True" : "False") + " " + System::String::Utf8Of(extendedInfo) + " " +
+                        (info.Get() != nullptr ? System::String::Utf8Of(info->ToString()) : std::string("none")));
     if (success)
         StartHost(info);
 }
@@ -651,7 +646,7 @@ void NetworkManager::OnMatchCreated(bool success, Ref<System::String> extendedIn
 void NetworkManager::OnMatchListReceived(bool success, Ref<System::String> extendedInfo, Ref<MatchList> matchList)
 {
     if (LogFilter::isDebugEnabled())
-        NetworkLog::Log("match list: " + std::string(success ? "True" : "False") + " " + Text(extendedInfo) + " " +
+        NetworkLog::Log("match list: " + std::string(success ? "True" : "False") + " " + System::String::Utf8Of(extendedInfo) + " " +
                         std::to_string(matchList.Get() != nullptr ? matchList->Count() : 0));
     m_Matches = matchList;
 }
@@ -659,8 +654,8 @@ void NetworkManager::OnMatchListReceived(bool success, Ref<System::String> exten
 void NetworkManager::OnMatchJoined(bool success, Ref<System::String> extendedInfo, Ref<MatchRecord> info)
 {
     if (LogFilter::isDebugEnabled())
-        NetworkLog::Log("match joined: " + std::string(success ? "True" : "False") + " " + Text(extendedInfo) + " " +
-                        (info.Get() != nullptr ? Text(info->ToString()) : std::string("none")));
+        NetworkLog::Log("match joined: " + std::string(success ? "True" : "False") + " " + System::String::Utf8Of(extendedInfo) + " " +
+                        (info.Get() != nullptr ? System::String::Utf8Of(info->ToString()) : std::string("none")));
     if (success)
         StartClient(info);
 }
@@ -668,19 +663,19 @@ void NetworkManager::OnMatchJoined(bool success, Ref<System::String> extendedInf
 void NetworkManager::OnMatchDestroyed(bool success, Ref<System::String> extendedInfo)
 {
     if (LogFilter::isDebugEnabled())
-        NetworkLog::Log("match destroyed: " + std::string(success ? "True" : "False") + " " + Text(extendedInfo));
+        NetworkLog::Log("match destroyed: " + std::string(success ? "True" : "False") + " " + System::String::Utf8Of(extendedInfo));
 }
 
 void NetworkManager::OnConnectionDropped(bool success, Ref<System::String> extendedInfo)
 {
     if (LogFilter::isDebugEnabled())
-        NetworkLog::Log("connection dropped: " + std::string(success ? "True" : "False") + " " + Text(extendedInfo));
+        NetworkLog::Log("connection dropped: " + std::string(success ? "True" : "False") + " " + System::String::Utf8Of(extendedInfo));
 }
 
 void NetworkManager::OnMatchAttributesSet(bool success, Ref<System::String> extendedInfo)
 {
     if (LogFilter::isDebugEnabled())
-        NetworkLog::Log("match attributes set: " + std::string(success ? "True" : "False") + " " + Text(extendedInfo));
+        NetworkLog::Log("match attributes set: " + std::string(success ? "True" : "False") + " " + System::String::Utf8Of(extendedInfo));
 }
 
 void NetworkManager::ResetForTests()

@@ -26,15 +26,10 @@ using ScriptRuntime::Ref;
 
 namespace
 {
-std::string Text(const Ref<System::String>& text)
-{
-    return System::String::Utf8Of(text);
-}
-
 // The save holds a value of 0 or more under a collected pickup's key.
 bool Collected(const Ref<System::String>& key)
 {
-    return SaveSystem::GetIntOrDefault(Text(key), -1) >= 0;
+    return SaveSystem::GetIntOrDefault(System::String::Utf8Of(key), -1) >= 0;
 }
 } // namespace
 
@@ -204,7 +199,7 @@ void QuestPickup::Collect()
     }
     Game::Core::PlayOneShotEffect(kPickupSound);
     const Ref<Game::Map::GameEvents> hub = Game::Map::GameEvents::Current();
-    SaveSystem::SetInt(Text(pickupKey), hub != nullptr ? hub->get_Day() : 0);
+    SaveSystem::SetInt(System::String::Utf8Of(pickupKey), hub != nullptr ? hub->get_Day() : 0);
 }
 
 void QuestPickup::Grow()

@@ -12,14 +12,6 @@ namespace Game::Missions
 {
 using ScriptRuntime::Ref;
 
-namespace
-{
-std::string Text(const Ref<System::String>& text)
-{
-    return System::String::Utf8Of(text);
-}
-} // namespace
-
 ScriptRuntime::IEnumerator UnlockMarker::Start()
 {
     co_yield ScriptRuntime::New<NuvroEngine::WaitForEndOfFrame>();
@@ -28,7 +20,7 @@ ScriptRuntime::IEnumerator UnlockMarker::Start()
 
 bool UnlockMarker::SavedRevealed() const
 {
-    return Game::Figures::SaveSystem::GetInt(Text(unlockKey)) == 1;
+    return Game::Figures::SaveSystem::GetInt(System::String::Utf8Of(unlockKey)) == 1;
 }
 
 void UnlockMarker::Setup()
@@ -63,18 +55,18 @@ void UnlockMarker::OnDisable()
 
 void UnlockMarker::Apply(Ref<System::String> key, bool animate)
 {
-    if (key.Get() == nullptr || unlockKey.Get() == nullptr || Text(key) != Text(unlockKey))
+    if (key.Get() == nullptr || unlockKey.Get() == nullptr || System::String::Utf8Of(key) != System::String::Utf8Of(unlockKey))
         return;
     if (animate)
-        Game::Figures::SaveSystem::SetInt(Text(unlockKey), 1);
+        Game::Figures::SaveSystem::SetInt(System::String::Utf8Of(unlockKey), 1);
     if (animator != nullptr)
         animator->Play(revealName, 0, restoreOnLoad && !animate ? 1.0f : 0.0f);
     if (spriteAnimation != nullptr)
     {
-        const std::string idle = Text(idleClip);
+        const std::string idle = System::String::Utf8Of(idleClip);
         if (restoreOnLoad || animate || idle.empty())
         {
-            spriteAnimation->Play(Text(revealName), 0, true);
+            spriteAnimation->Play(System::String::Utf8Of(revealName), 0, true);
             if (!idle.empty())
                 spriteAnimation->Enqueue(idle);
         }

@@ -38,10 +38,6 @@ bool HasLink()
     return TowerScreenLink::Installed() != nullptr;
 }
 
-std::string Text(const Ref<System::String>& text)
-{
-    return text.Get() != nullptr ? System::String::Utf8Of(text) : std::string();
-}
 } // namespace
 
 Ref<TowerScreen> TowerScreen::Instance()
@@ -142,7 +138,7 @@ ScriptRuntime::IEnumerator TowerScreen::StartUp()
 void TowerScreen::Setup(Ref<TowerDefinition> tower)
 {
     CurrentTower = tower;
-    m_TowerSprites = tower->Sprites != nullptr ? tower->Sprites->Build(Text(tower->Id)) : nullptr;
+    m_TowerSprites = tower->Sprites != nullptr ? tower->Sprites->Build(System::String::Utf8Of(tower->Id)) : nullptr;
     if (Background != nullptr)
     {
         if (m_TowerSprites != nullptr)
@@ -171,8 +167,8 @@ void TowerScreen::Setup(Ref<TowerDefinition> tower)
             localized->KeepText = true;
             localized->CaptureMaterialDefaults();
         }
-        const std::string key = Text(tower->NameKey);
-        TitleText->set_text(System::String::New(key.empty() ? Text(tower->Id) : Game::Core::LocalizationService::GetText(key)));
+        const std::string key = System::String::Utf8Of(tower->NameKey);
+        TitleText->set_text(System::String::New(key.empty() ? System::String::Utf8Of(tower->Id) : Game::Core::LocalizationService::GetText(key)));
     }
 
     const int32_t count = tower->FloorCount();
@@ -273,7 +269,7 @@ void TowerScreen::StartFloorBattle()
     // Without a prize the battle prize is disarmed, so an earlier floor's is not handed out again.
     Link().SetBattlePrize(prize);
 
-    const std::string text = Text(floor->BattleText);
+    const std::string text = System::String::Utf8Of(floor->BattleText);
     m_Setup.text = text.empty() ? TowerBattleSetup::kDefaultText : text;
     m_Setup.opponentMode = floor->BattleValueC;
     if (Ref<TowerDefinition> pending = Tower::TowerScreen::PendingTower(); pending != nullptr)
