@@ -3,7 +3,7 @@
 #include <string>
 
 #include "Game/FrontEnd/Social/SocialWidgets.h"
-#include "Game/Online/InviteList.h"
+#include "Game/Online/Invites/InviteList.h"
 #include "Game/Online/OnlineSession.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/CoreModule/Debug.h"

@@ -9,7 +9,7 @@
 
 #include "Game/Core/Helpers/AnimatorHelper.h"
 #include "Game/FrontEnd/Social/SocialTestSupport.h"
-#include "Game/Online/TestInviteList.h"
+#include "Game/Online/Invites/TestInviteList.h"
 #include "Game/Online/TestOnlineSession.h"
 #include "ScriptApi/AnimationModule/Animation.h"
 #include "ScriptApi/RichText/RichTextPlainText.h"

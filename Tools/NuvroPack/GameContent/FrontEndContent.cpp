@@ -59,7 +59,7 @@
 #include "Game/Map/GameContext.h"
 #include "Game/Map/SubtitlePanel.h"
 #include "Game/Map/SubtitleTrack.h"
-#include "Game/Online/InviteList.h"
+#include "Game/Online/Invites/InviteList.h"
 #include "Game/Story/Dialogue/Screen/DialogueManager.h"
 #include "Game/Toolkits/Sprite2D/ToolkitComponents.h"
 #include "ScriptApi/RichText/RichTextBase.h"

@@ -23,7 +23,7 @@
 #include "Game/FrontEnd/SceneLoading/SceneLoader.h"
 #include "Game/FrontEnd/Social/InvitePopup.h"
 #include "Game/FrontEnd/Social/SocialRequestsPanel.h"
-#include "Game/Online/InviteList.h"
+#include "Game/Online/Invites/InviteList.h"
 #include "Game/Story/Dialogue/Screen/DialogueManager.h"
 #include "Game/Map/Camera/TouchCameraController.h"
 #include "Game/Toolkits/Sprite2D/SpriteCollectionAsset.h"

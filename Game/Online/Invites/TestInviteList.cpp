@@ -1,4 +1,4 @@
-#include "Game/Online/TestInviteList.h"
+#include "Game/Online/Invites/TestInviteList.h"
 
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 

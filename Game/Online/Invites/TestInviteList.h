@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "Game/Online/InviteList.h"
+#include "Game/Online/Invites/InviteList.h"
 
 namespace Game::Online
 {
