@@ -124,6 +124,8 @@ void ShopEntry::ctor()
     infoTextKey = System::String::Empty();
     nameTextKey = System::String::Empty();
     kind = -1;
+    UnlockTaskId = -1;
+    TaskIds = NewShopList<int32_t>();
 }
 
 Ref<StockOverride> ShopEntry::ChooseOverride(const PlayerData& player) const
@@ -261,6 +263,9 @@ NUVRO_SCRIPT_CLASS(Game::Figures::Shop::ShopEntry, NuvroEngine::ScriptableObject
     c.Field("infoTextKey", &ShopEntry::infoTextKey);
     c.Field("nameTextKey", &ShopEntry::nameTextKey);
     c.Field("kind", &ShopEntry::kind);
+    c.Field("RequiresTask", &ShopEntry::RequiresTask);
+    c.Field("UnlockTaskId", &ShopEntry::UnlockTaskId);
+    c.Field("TaskIds", &ShopEntry::TaskIds);
     c.Method("ctor", &ShopEntry::ctor);
     c.Method("get_Kind", &ShopEntry::get_Kind);
     c.Method("get_InfoTextKey", &ShopEntry::get_InfoTextKey);

@@ -119,7 +119,7 @@ public:
 class ShopEntry : public NuvroEngine::ScriptableObject
 {
 public:
-    // Empty texts, no overrides, kind -1.
+    // Empty texts, no overrides, kind -1, no unlock task (-1) and no map tasks.
     void ctor();
 
     int32_t get_Kind() const { return kind; }
@@ -139,6 +139,12 @@ public:
     ScriptRuntime::Ref<System::String> infoTextKey;
     ScriptRuntime::Ref<System::String> nameTextKey;
     int32_t kind;
+    // What the district map's marker of the shop's building reads: the building stays
+    // locked until the task of UnlockTaskId was taken (when RequiresTask is set), and the
+    // timed map tasks run at the shop.
+    bool RequiresTask;
+    int32_t UnlockTaskId;
+    RefList<int32_t> TaskIds;
 };
 
 class ShopList : public NuvroEngine::ScriptableObject
