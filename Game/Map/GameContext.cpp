@@ -176,8 +176,26 @@ void GameContext::ctor()
     Triggers = ScriptRuntime::New<TriggerList>();
     ShownLocations = ScriptRuntime::New<LocationList>();
     LocationMarkers = ScriptRuntime::New<BehaviourList>();
+    NamedObjects = ScriptRuntime::New<System::Collections::Generic::List<Ref<NuvroEngine::GameObject>>>();
+    SelectableObjects = ScriptRuntime::New<System::Collections::Generic::List<Ref<NuvroEngine::Component>>>();
     MusicVolume = 1.0f;
     TapsEnabled = true;
+}
+
+Ref<NuvroEngine::GameObject> GameContext::FindNamedObject(const std::string& name) const
+{
+    if (NamedObjects.Get() == nullptr)
+        return nullptr;
+    for (int32_t i = 0; i < NamedObjects->Count(); ++i)
+        if (const Ref<NuvroEngine::GameObject>& target = (*NamedObjects)[i]; target != nullptr && System::String::Utf8Of(target->name()) == name)
+            return target;
+    return nullptr;
+}
+
+bool GameContext::OpenOwningScreen(Ref<NuvroEngine::GameObject> target)
+{
+    (void)target;
+    return false;
 }
 
 void GameContext::RaiseLeaving()
@@ -395,6 +413,9 @@ NUVRO_SCRIPT_CLASS(Game::Map::GameContext, NuvroEngine::NovaBehaviour, "Game.Map
     c.Field("Voices", &GameContext::Voices);
     c.Field("CurrentZone", &GameContext::CurrentZone);
     c.Field("MapNodes", &GameContext::MapNodes);
+    c.Field("NamedObjects", &GameContext::NamedObjects);
+    c.Field("SelectableObjects", &GameContext::SelectableObjects);
+    c.Method("OpenOwningScreen", &GameContext::OpenOwningScreen).Virtual();
     c.Field("TapRoutine", &GameContext::TapRoutine);
     c.Field("HintRoutine", &GameContext::HintRoutine);
     c.Method("CanInteract", &GameContext::CanInteract);

@@ -445,6 +445,12 @@ public:
     virtual ScriptRuntime::IEnumerator RevealSequence(ScriptRuntime::Ref<ScriptRuntime::Object> mapObject);
 
     ScriptRuntime::Ref<NuvroEngine::Camera> MapCamera() const { return mapCamera; }
+    // What missions point the camera at: the map objects listed by name and the objects
+    // the player can select (the first one named wins). A target whose panel belongs to
+    // a screen opens that screen instead of being travelled to; the base form knows no
+    // screens and answers false.
+    ScriptRuntime::Ref<NuvroEngine::GameObject> FindNamedObject(const std::string& name) const;
+    virtual bool OpenOwningScreen(ScriptRuntime::Ref<NuvroEngine::GameObject> target);
     // Takes the marker object out of the shown markers; one not among them is ignored.
     void RemoveActiveMarker(const ScriptRuntime::Ref<NuvroEngine::GameObject>& marker);
 
@@ -582,6 +588,8 @@ public:
     ScriptRuntime::Ref<VoiceTable> Voices;
     int32_t CurrentZone;
     ScriptRuntime::Ref<NodeList> MapNodes;
+    ScriptRuntime::Ref<System::Collections::Generic::List<ScriptRuntime::Ref<NuvroEngine::GameObject>>> NamedObjects;
+    ScriptRuntime::Ref<System::Collections::Generic::List<ScriptRuntime::Ref<NuvroEngine::Component>>> SelectableObjects;
     ScriptRuntime::Ref<NuvroEngine::Coroutine> TapRoutine;
     ScriptRuntime::Ref<NuvroEngine::Coroutine> HintRoutine;
 

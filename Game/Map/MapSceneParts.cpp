@@ -53,6 +53,9 @@ NUVRO_SCRIPT_CLASS(Game::Map::MapNodeBase, NuvroEngine::NovaBehaviour, "Game.Map
     c.Method("IsTemporaryNode", &Game::Map::MapNodeBase::IsTemporaryNode).Virtual();
     c.Method("set_IsStop", &Game::Map::MapNodeBase::set_IsStop).Virtual();
     c.Field("CachedTransform", &Game::Map::MapNodeBase::CachedTransform);
+    c.Field("Number", &Game::Map::MapNodeBase::Number);
+    c.Field("Occupied", &Game::Map::MapNodeBase::Occupied, ScriptRuntime::kFieldPrivate | ScriptRuntime::kFieldNotSerialized);
+    c.Method("SetOccupied", &Game::Map::MapNodeBase::SetOccupied);
 }
 
 NUVRO_SCRIPT_CLASS(Game::Map::MapNodeRecord, ScriptRuntime::Object, "Game.Map.dll", "Game.Map", "MapNodeRecord")

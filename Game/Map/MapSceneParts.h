@@ -47,9 +47,16 @@ public:
         return CachedTransform;
     }
 
+    // Marks a node someone stands on (a visitor placed there).
+    void SetOccupied(bool value) { Occupied = value; }
+    bool get_IsOccupied() const { return Occupied; }
+
     ScriptRuntime::Ref<NuvroEngine::Transform> CachedTransform;
     // Set while a story scene leads the avatar to this node.
     bool Marked;
+    // The node's number in the scene, by which missions point at it.
+    int32_t Number;
+    bool Occupied;
 };
 
 // What the scene context holds of the avatar's path finder (Navigation/MapPathfinder,

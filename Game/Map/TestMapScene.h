@@ -140,6 +140,15 @@ public:
         battles.push_back({character.Get(), state.Get()});
     }
     void OnCharacterTapped(ScriptRuntime::Ref<NuvroEngine::Component> character) override { tappedCharacters.push_back(character); }
+    // Targets named in screenTargets belong to a screen, which opens (its name recorded).
+    bool OpenOwningScreen(ScriptRuntime::Ref<NuvroEngine::GameObject> target) override
+    {
+        const std::string name = System::String::Utf8Of(target->name());
+        if (std::find(screenTargets.begin(), screenTargets.end(), name) == screenTargets.end())
+            return false;
+        openedScreens.push_back(name);
+        return true;
+    }
     // A sequence runs for sequenceFrames frames.
     ScriptRuntime::IEnumerator RunSequence(ScriptRuntime::Ref<System::String> name) override
     {
@@ -173,6 +182,8 @@ public:
     int32_t revealFrames = 0;
     std::vector<ScriptRuntime::Ref<ScriptRuntime::Object>> reveals;
     int32_t revealsEnded = 0;
+    std::vector<std::string> screenTargets;
+    std::vector<std::string> openedScreens;
 };
 
 class TestHudPanel : public HudPanel

@@ -50,4 +50,11 @@ public:
     void set_FigureId(int32_t value) { m_FigureId = value; }
     int32_t m_FigureId;
 };
+// A mission asks the map to act on its target object instead of moving the camera there.
+class MapTargetMessage : public GameMessage
+{
+public:
+    void ctor(ScriptRuntime::Ref<ScriptRuntime::Object> argument) { Argument = std::move(argument); }
+    ScriptRuntime::Ref<ScriptRuntime::Object> Argument;
+};
 } // namespace Game::Core

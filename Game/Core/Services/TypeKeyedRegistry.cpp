@@ -63,3 +63,9 @@ NUVRO_SCRIPT_CLASS(Game::Core::FigureSelectedMessage, Game::Core::GameMessage, "
     c.Method("get_FigureId", &Game::Core::FigureSelectedMessage::FigureId);
     c.Method("set_FigureId", &Game::Core::FigureSelectedMessage::set_FigureId);
 }
+
+NUVRO_SCRIPT_CLASS(Game::Core::MapTargetMessage, Game::Core::GameMessage, "Game.Core.dll", "Game.Core", "MapTargetMessage")
+{
+    c.Field("argument", &Game::Core::MapTargetMessage::Argument);
+    c.Method("ctor", &Game::Core::MapTargetMessage::ctor);
+}

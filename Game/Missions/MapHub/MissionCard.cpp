@@ -6,6 +6,7 @@
 
 #include "Game/Core/Localization/LocalizationService.h"
 #include "Game/Core/Services/SoundPlayerInterface.h"
+#include "Game/Core/Services/TypeKeyedRegistry.h"
 #include "Game/Figures/PlayerData.h"
 #include "Game/Figures/PlayerDataSources.h"
 #include "Game/Map/GameContext.h"
@@ -449,20 +450,66 @@ void MissionCard::GoToTarget()
     if (const Ref<GameEvents> hub = GameEvents::Current(); hub != nullptr)
         hub->RebuildMissionList();
     const Ref<MissionDefinition> mission = MissionListServices::InstalledMission(missionId);
-    const Ref<GameContext> context = GameContext::Instance();
-    if (mission.Get() == nullptr || context == nullptr)
+    if (mission.Get() == nullptr)
         return;
-    // Only a point written on the mission can be travelled to here: the map keeps no named
-    // objects, numbered nodes or selectable list to look the other targets up in.
-    if (mission->mapTargetKind != 1 || IsEmptyText(mission->mapPointName))
+    if (mission->mapTargetKind == 5)
+    {
+        if (mission->mapEventArgument.Get() != nullptr)
+            Game::Core::TypeKeyedRegistry::Instance()->TryInvoke(ScriptRuntime::New<Game::Core::MapTargetMessage>(mission->mapEventArgument));
+        return;
+    }
+    const Ref<GameContext> context = GameContext::Instance();
+    if (context == nullptr)
         return;
     NuvroEngine::Vector3 point;
-    if (!GameContext::TryParseVector3(mission->mapPointName->ToUtf8(), point))
+    if (!FindTravelTarget(*mission, *context, point))
         return;
     if (const Ref<NuvroEngine::Camera> camera = context->MapCamera(); camera != nullptr)
         Tweening::Move(camera->transform(), point, kTravelSeconds);
     if (context->TapMarkerObject != nullptr)
         context->ShowMarkerAt(point);
+}
+
+bool MissionCard::FindTravelTarget(const MissionDefinition& mission, GameContext& context, NuvroEngine::Vector3& point)
+{
+    // A map object is travelled to unless its panel belongs to a screen, which opens instead.
+    auto travelTo = [&context, &point](const Ref<NuvroEngine::GameObject>& target) {
+        if (target == nullptr || context.OpenOwningScreen(target))
+            return false;
+        point = target->transform()->position();
+        return true;
+    };
+    switch (mission.mapTargetKind)
+    {
+    case 1:
+        return !IsEmptyText(mission.mapPointName) && GameContext::TryParseVector3(mission.mapPointName->ToUtf8(), point);
+    case 2:
+        return !IsEmptyText(mission.mapObjectName) && travelTo(context.FindNamedObject(mission.mapObjectName->ToUtf8()));
+    case 3:
+        if (mission.mapNodeId < 0)
+            return false;
+        if (const Ref<GameContext::NodeList>& nodes = context.get_MapNodes(); nodes.Get() != nullptr)
+            for (int32_t i = 0; i < nodes->Count(); ++i)
+                if (const Ref<Game::Map::MapNodeBase>& node = (*nodes)[i]; node != nullptr && node->Number == mission.mapNodeId)
+                    return travelTo(node->gameObject());
+        return false;
+    case 4:
+        if (mission.mapTargetObject.Get() == nullptr || context.SelectableObjects.Get() == nullptr)
+            return false;
+        for (int32_t i = 0; i < context.SelectableObjects->Count(); ++i)
+        {
+            const Ref<NuvroEngine::Component>& selectable = (*context.SelectableObjects)[i];
+            if (selectable == nullptr)
+                continue;
+            const Ref<NuvroEngine::GameObject> holder = selectable->gameObject();
+            const ScriptRuntime::Object* wanted = mission.mapTargetObject.Get();
+            if (selectable.Get() == wanted || holder.Get() == wanted)
+                return travelTo(holder);
+        }
+        return false;
+    default:
+        return false;
+    }
 }
 
 void MissionCard::Claim()

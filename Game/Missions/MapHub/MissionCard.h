@@ -18,6 +18,11 @@
 #include "ScriptApi/PhysicsModule/Rigidbody.h"
 #include "ScriptApi/RichText/RichTextBase.h"
 
+namespace Game::Map
+{
+class GameContext;
+} // namespace Game::Map
+
 namespace Game::Missions
 {
 // A slot of a requirement row: the requirement's or figure's icon, its done mark, name,
@@ -134,6 +139,9 @@ public:
 
 private:
     void FindTravelParts();
+    // Where the travel button takes the camera, by the mission's target kind (1 to 4);
+    // false when the target is missing or a screen opened for it instead.
+    static bool FindTravelTarget(const MissionDefinition& mission, Game::Map::GameContext& context, NuvroEngine::Vector3& point);
     void ShowTravel(const MissionDefinition& mission);
     void ShowStateMarkers(const MissionDefinition& mission, const MissionEntry& entry);
     void ShowProgress(const MissionDefinition& mission, MissionEntry& entry);

@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "Game/Core/Services/RecordingSoundPlayer.h"
+#include "Game/Core/Services/TypeKeyedRegistry.h"
 #include "Game/Map/GameContext.h"
+#include "Game/Map/TestMapScene.h"
 #include "Game/Missions/Model/MissionScreenTestFixture.h"
 #include "Game/Missions/Model/TestMissionList.h"
 #include "Game/Missions/TestRewardScreen.h"
@@ -51,6 +53,7 @@ protected:
         m_MoreImages.push_back("NuvroEngine.AnimationModule.dll");
         m_MoreImages.push_back("Game.Map.dll");
         m_MoreImages.push_back("Game.Figures.dll");
+        m_MoreImages.push_back("ScriptLoop.Tests.dll");
         SetUpScreenScripts();
         RegisterQuaternionInternalCalls();
         RegisterCameraInternalCalls();
@@ -334,6 +337,93 @@ TEST_F(MissionCardTest, TravelMovesTheMapCameraToTheWrittenPointOverSixTenths)
     m_Card->GoToTarget();
     Seconds(0.7);
     EXPECT_FLOAT_EQ(1.0f, cameraObject->transform()->position().x);
+}
+
+// Records the map-target messages the card raises.
+struct MapTargetProbe
+{
+    static void OnTarget(Ref<Game::Core::MapTargetMessage> message) { arguments.push_back(message->Argument.Get()); }
+    static inline std::vector<ScriptRuntime::Object*> arguments;
+};
+
+TEST_F(MissionCardTest, TravelFindsNamedObjectsNumberedNodesAndSelectablesOrRaisesTheTargetMessage)
+{
+    Ref<Game::Map::TestGameContext> context =
+        ScriptRuntime::New<NuvroEngine::GameObject>(System::String::New("Scene Context"))->AddComponent<Game::Map::TestGameContext>();
+    m_Context = context;
+    Game::Map::GameContext::SetInstance(context);
+    Ref<NuvroEngine::GameObject> cameraObject = ScriptRuntime::New<NuvroEngine::GameObject>(System::String::New("Map Camera"));
+    cameraObject->transform()->SetParent(m_Root->transform(), false);
+    context->mapCamera = cameraObject->AddComponent<NuvroEngine::Camera>();
+    auto placed = [this](const char* name, float x) {
+        Ref<NuvroEngine::GameObject> made = ScriptRuntime::New<NuvroEngine::GameObject>(System::String::New(name));
+        made->transform()->SetParent(m_Root->transform(), false);
+        made->transform()->set_position({x, 0.0f, 2.0f});
+        return made;
+    };
+    context->NamedObjects->Add(placed("Fountain", 3.0f));
+    context->NamedObjects->Add(placed("Fountain", 9.0f));
+    context->NamedObjects->Add(placed("Shop", 5.0f));
+    context->screenTargets.push_back("Shop");
+    context->MapNodes = ScriptRuntime::New<Game::Map::GameContext::NodeList>();
+    for (const auto& [number, x] : std::vector<std::pair<int32_t, float>>{{7, 11.0f}, {8, 13.0f}, {8, 15.0f}})
+    {
+        Ref<Game::Map::TestMapNode> node = placed("Node", x)->AddComponent<Game::Map::TestMapNode>();
+        node->Number = number;
+        context->MapNodes->Add(node);
+    }
+    Ref<Game::Map::TestMapNode> selectable = placed("Stall", 17.0f)->AddComponent<Game::Map::TestMapNode>();
+    context->SelectableObjects->Add(placed("Other stall", 19.0f)->AddComponent<Game::Map::TestMapNode>());
+    context->SelectableObjects->Add(selectable);
+    Ref<ScriptRuntime::Object> argument = ScriptRuntime::New<ScriptRuntime::Object>();
+    const Game::Core::GameAction<Game::Core::MapTargetMessage> onTarget(&MapTargetProbe::OnTarget);
+    Game::Core::TypeKeyedRegistry::Instance()->TryGet(onTarget);
+    MapTargetProbe::arguments.clear();
+
+    Ref<MissionDefinition> mission = Mission(1, kTaskList);
+    Start(1);
+    m_Card->Setup(1);
+    struct Case
+    {
+        int32_t kind;
+        const char* objectName;
+        int32_t nodeId;
+        bool selectableTarget;
+        bool withArgument;
+        float expectedX;
+    };
+    // -1 in expectedX: the camera stays at 1.
+    const Case cases[] = {
+        {2, "Fountain", -1, false, false, 3.0f}, // the first object of the name
+        {2, "Well", -1, false, false, -1.0f},    // no object of the name
+        {2, "", -1, false, false, -1.0f},
+        {2, "Shop", -1, false, false, -1.0f},    // its screen opens instead
+        {3, "", 8, false, false, 13.0f},         // the first node of the number
+        {3, "", 9, false, false, -1.0f},
+        {3, "", -1, false, false, -1.0f},
+        {4, "", -1, true, false, 17.0f},
+        {4, "", -1, false, false, -1.0f},        // no target object
+        {5, "", -1, false, true, -1.0f},         // the message, never the camera
+        {5, "", -1, false, false, -1.0f},
+        {6, "", -1, false, false, -1.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.kind) + " " + c.objectName + " " + std::to_string(c.nodeId));
+        mission->mapTargetKind = c.kind;
+        mission->mapObjectName = System::String::New(c.objectName);
+        mission->mapNodeId = c.nodeId;
+        mission->mapTargetObject = c.selectableTarget ? Ref<ScriptRuntime::Object>(selectable) : nullptr;
+        mission->mapEventArgument = c.withArgument ? argument : nullptr;
+        cameraObject->transform()->set_position({1.0f, 1.0f, 1.0f});
+        MapTargetProbe::arguments.clear();
+        m_Card->GoToTarget();
+        Seconds(0.7);
+        EXPECT_FLOAT_EQ(c.expectedX < 0.0f ? 1.0f : c.expectedX, cameraObject->transform()->position().x);
+        EXPECT_EQ(c.withArgument ? std::vector<ScriptRuntime::Object*>{argument.Get()} : std::vector<ScriptRuntime::Object*>{}, MapTargetProbe::arguments);
+    }
+    EXPECT_EQ(std::vector<std::string>{"Shop"}, context->openedScreens);
+    Game::Core::TypeKeyedRegistry::Instance()->TryRemove(onTarget);
 }
 
 TEST_F(MissionCardTest, AClaimPressedTwiceClaimsOnce)

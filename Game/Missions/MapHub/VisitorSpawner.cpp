@@ -224,6 +224,8 @@ void VisitorSpawner::RemoveVisitors(bool removeAll)
         if ((!entry.kept || removeAll) && entry.owner.Get() == this)
         {
             entry.removed = true;
+            if (entry.node.Get() != nullptr)
+                entry.node->SetOccupied(false);
             if (entry.visitorObject != nullptr)
                 NuvroEngine::Object::Destroy(entry.visitorObject.Get());
         }
@@ -362,6 +364,9 @@ void VisitorSpawner::Spawn()
             if (standing != nullptr && SpawnerText(standing->appearanceKey) == SpawnerText(record.appearance->replaceKey))
                 continue;
             visitor->kept = true;
+            // The node it leaves is free again, unless it moves to the same one.
+            if (visitor->node.Get() != nullptr && visitor->node.Get() != record.node.Get())
+                visitor->node->SetOccupied(false);
             visitor->node = record.node;
             visitor->owner = this;
             Configure(visitor->visitorObject, record);
@@ -385,6 +390,8 @@ void VisitorSpawner::Configure(const Ref<NuvroEngine::GameObject>& visitor, cons
 {
     visitor->transform()->set_position(record.position);
     visitor->transform()->SetParent(visitorParent, true);
+    if (record.node.Get() != nullptr)
+        record.node->SetOccupied(true);
     Ref<VisitorCharacter> character = visitor->GetComponent<VisitorCharacter>();
     if (character == nullptr)
         return;

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "Game/Map/MapTestSupport.h"
+#include "Game/Map/TestMapScene.h"
+#include "Game/Missions/MapHub/MapNodeAnchor.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "ScriptApi/CoreModule/Random.h"
 
@@ -238,5 +240,57 @@ TEST_F(VisitorSpawnerTest, ASpawnWithoutTheMapLogsAndPlacesNothing)
     spawner->Spawn();
     EXPECT_TRUE(log.Contains(VisitorSpawner::kNoContextLog));
     EXPECT_EQ(0, m_Parent->transform()->childCount());
+}
+TEST_F(VisitorSpawnerTest, AVisitorsNodeIsOccupiedWhileItStandsThere)
+{
+    MakeContext();
+    Ref<CharacterEntry> shared = Character(4, 4, {{.key = "First"}});
+    Ref<VisitorSpawner> first = Spawner("First", {{{4, 0}}});
+    Ref<Game::Map::TestMapNode> firstNode = Make("First Node")->AddComponent<Game::Map::TestMapNode>();
+    (*first->spots)[0]->node = firstNode;
+    first->Spawn();
+    EXPECT_TRUE(firstNode->get_IsOccupied());
+
+    // Moved to another spawner's spot: the first node is free, the new one taken.
+    (*shared->appearances)[0]->appearanceKey = System::String::New("Second");
+    Ref<VisitorSpawner> second = Spawner("Second", {{}, {{4, 0}}});
+    Ref<Game::Map::TestMapNode> secondNode = Make("Second Node")->AddComponent<Game::Map::TestMapNode>();
+    (*second->spots)[1]->node = secondNode;
+    second->Spawn();
+    ASSERT_EQ(std::vector<std::string>{"Visitor4@10 Second"}, Visitors());
+    EXPECT_FALSE(firstNode->get_IsOccupied()) << "the node it left";
+    EXPECT_TRUE(secondNode->get_IsOccupied());
+
+    second->Refresh();
+    EXPECT_FALSE(secondNode->get_IsOccupied()) << "a removed visitor frees its node";
+}
+
+TEST_F(VisitorSpawnerTest, AnAnchorTakesTheNearestActiveNodeOnlyWhenFreeToChoose)
+{
+    Ref<Game::Missions::MapNodeAnchor> anchor = Make("Anchor")->AddComponent<Game::Missions::MapNodeAnchor>();
+    anchor->transform()->set_position({1.0f, 0.0f, 0.0f});
+    anchor->FindNode();
+    EXPECT_EQ(nullptr, anchor->node.Get()) << "no scene context";
+    EXPECT_FLOAT_EQ(0.1f, anchor->reach);
+
+    auto node = [this](const char* name, float x, bool active) {
+        Ref<Game::Map::TestMapNode> made = Make(name)->AddComponent<Game::Map::TestMapNode>();
+        made->transform()->set_position({x, 0.0f, 0.0f});
+        made->gameObject()->SetActive(active);
+        return made;
+    };
+    node("Inactive", 0.0f, false);
+    Ref<Game::Map::TestMapNode> near = node("Near", 5.0f, true);
+    node("Far", 20.0f, true);
+    MakeContext();
+    anchor->locked = true;
+    anchor->FindNode();
+    EXPECT_EQ(nullptr, anchor->node.Get()) << "a locked anchor keeps none";
+    anchor->locked = false;
+    anchor->FindNode();
+    EXPECT_EQ(near.Get(), anchor->node.Get()) << "the inactive node is nearer but skipped";
+    anchor->transform()->set_position({20.0f, 0.0f, 0.0f});
+    anchor->FindNode();
+    EXPECT_EQ(near.Get(), anchor->node.Get()) << "a node once found stays";
 }
 } // namespace
