@@ -61,6 +61,11 @@ void PagedCardGrid::Awake()
 {
     if (GridButton == nullptr)
         GridButton = GetComponent<Sprite2DToolkit::UIItemComponent>();
+    Prepare();
+}
+
+void PagedCardGrid::Prepare()
+{
     if (PageToggleGroup != nullptr && m_DotsHook == 0)
         m_DotsHook = PageToggleGroup->OnChange.Add([this](Sprite2DToolkit::ToggleGroupComponent&) { OnPageDotsChanged(); });
     if (PageLabel != nullptr)

@@ -166,6 +166,9 @@ protected:
     virtual void TapOnCard(const CardRef&) {}
     virtual bool PageDotsSelectable() const { return true; }
 
+    // The awake's work after the grid button's look-up: the dots hooked once, the label's
+    // placeholder, the page format and two new pages in the pool.
+    void Prepare();
     // Starts showing a new list of the given count from the first page: the scroll, page
     // and visible range reset and every page back in the pool.
     void ResetPages(int32_t count);
