@@ -20,6 +20,7 @@
 #include "ScriptApi/Networking/NetworkObjectNames.h"
 #include "ScriptApi/Networking/NetworkReader.h"
 #include "ScriptApi/Networking/NetworkServer.h"
+#include "ScriptApi/Networking/NetworkTransform.h"
 #include "ScriptApi/Networking/NetworkWriter.h"
 #include "ScriptApi/Networking/SystemMessages.h"
 
@@ -307,7 +308,7 @@ void NetworkServer::OnCommandMessage(Ref<NetworkMessage> netMsg)
 
 void NetworkServer::OnClientTransformMessage(Ref<NetworkMessage> netMsg)
 {
-    (void)netMsg;
+    NetworkTransform::HandleTransform(std::move(netMsg));
 }
 
 void NetworkServer::OnClientChildTransformMessage(Ref<NetworkMessage> netMsg)
