@@ -13,6 +13,7 @@
 #include "Game/Core/Services/TypeKeyedRegistry.h"
 #include "Game/Map/GameContext.h"
 #include "Game/Map/TestMapScene.h"
+#include "Game/Missions/MapHub/MapHubSequences.h"
 #include "Game/Missions/Model/MissionScreenTestFixture.h"
 #include "Game/Missions/Model/TestMissionList.h"
 #include "Game/Missions/TestRewardScreen.h"
@@ -269,6 +270,30 @@ TEST_F(MissionCardTest, TheAnimatorHidesOnlyAboveTheHeightOfThreeHundred)
         m_Card->Refresh();
         EXPECT_EQ(shown, m_Card->revealAnimator->gameObject()->activeSelf()) << y;
     }
+}
+
+TEST_F(MissionCardTest, ScrollingTheHubsMissionListRefreshesEachListedCard)
+{
+    m_Card->revealAnimator = Part("Reveal")->AddComponent<NuvroEngine::Animator>();
+    Ref<NuvroEngine::GameObject> hubObject = Part("Hub");
+    hubObject->SetActive(false);
+    Ref<Game::Missions::MapHubSequences> hub = hubObject->AddComponent<Game::Missions::MapHubSequences>();
+    hub->missionScroll = Part("Mission Scroll")->AddComponent<Sprite2DToolkit::ScrollAreaComponent>();
+    hub->missionScroll->m_VisibleLength = 100.0f;
+    hub->missionScroll->m_ContentLength = 400.0f;
+    hub->cards->Add(m_Card);
+    hubObject->SetActive(true);
+    m_Root->transform()->set_position({0.0f, 320.0f, 0.0f});
+    hub->missionScroll->SetValue(0.5f);
+    EXPECT_FALSE(m_Card->revealAnimator->gameObject()->activeSelf()) << "scrolled above the list's top";
+    m_Root->transform()->set_position({0.0f, 100.0f, 0.0f});
+    hub->missionScroll->SetValue(0.25f);
+    EXPECT_TRUE(m_Card->revealAnimator->gameObject()->activeSelf());
+    // A disabled hub no longer hears the list.
+    hubObject->SetActive(false);
+    m_Root->transform()->set_position({0.0f, 320.0f, 0.0f});
+    hub->missionScroll->SetValue(0.75f);
+    EXPECT_TRUE(m_Card->revealAnimator->gameObject()->activeSelf());
 }
 
 TEST_F(MissionCardTest, TrackingALockedCardChangesNothing)
