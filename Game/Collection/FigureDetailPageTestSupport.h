@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Game/Collection/CollectionTestSupport.h"
+#include "Game/Collection/FigureCard.h"
 #include "Game/Collection/FigureDetailPage.h"
 #include "Game/Collection/TestCollectionServices.h"
 #include "Game/FrontEnd/Popups/PopupWidget.h"

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Game/Collection/FigureDetailPageTestSupport.h"
+#include "ScriptApi/Physics2DModule/Physics2D.h"
 
 namespace
 {
