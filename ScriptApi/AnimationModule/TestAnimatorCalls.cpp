@@ -20,6 +20,16 @@ TestAnimatorCalls::TestAnimatorCalls() : m_Fakes(std::make_unique<ScriptRuntime:
         [this](Object* self, int32_t layer, StateInfoIndex index, AnimatorStateInfo* info) {
             State& state = m_States[self];
             ++state.stateReads;
+            if (index == StateInfoIndex::NextState)
+            {
+                auto transition = state.transitions.find(layer);
+                if (transition == state.transitions.end())
+                    return false;
+                info->m_Name = Hash(transition->second.nextState);
+                info->m_FullPath = Hash("Base Layer." + transition->second.nextState);
+                info->m_NormalizedTime = transition->second.nextNormalizedTime;
+                return true;
+            }
             auto found = state.current.find(layer);
             if (index != StateInfoIndex::CurrentState || found == state.current.end())
                 return false;
@@ -61,12 +71,92 @@ TestAnimatorCalls::TestAnimatorCalls() : m_Fakes(std::make_unique<ScriptRuntime:
                                                        });
     m_Fakes->Add<void(Object*, float)>("NuvroEngine.Animator::set_speed(System.Single)",
                                        [this](Object* self, float speed) { m_States[self].speeds.push_back(speed); });
+    m_Fakes->Add<bool(Object*, int32_t)>("NuvroEngine.Animator::IsInTransition(System.Int32)", [this](Object* self, int32_t layer) {
+        return m_States[self].transitions.count(layer) != 0;
+    });
+    m_Fakes->Add<bool(Object*, int32_t, AnimatorTransitionInfo*)>(
+        "NuvroEngine.Animator::GetAnimatorTransitionInfo(System.Int32,NuvroEngine.AnimatorTransitionInfo&)",
+        [this](Object* self, int32_t layer, AnimatorTransitionInfo* info) {
+            const State& state = m_States[self];
+            auto found = state.transitions.find(layer);
+            if (found == state.transitions.end())
+                return false;
+            info->m_FullPath = found->second.fullPathHash;
+            return true;
+        });
+    m_Fakes->Add<Object*(Object*)>("NuvroEngine.Animator::get_parameters()", [this](Object* self) -> Object* {
+        const std::vector<Parameter>& parameters = m_States[self].parameters;
+        Ref<ScriptRuntime::Array<Ref<AnimatorControllerParameter>>> list =
+            ScriptRuntime::NewArray<Ref<AnimatorControllerParameter>>(static_cast<int32_t>(parameters.size()));
+        for (size_t i = 0; i < parameters.size(); ++i)
+        {
+            Ref<AnimatorControllerParameter> parameter = ScriptRuntime::New<AnimatorControllerParameter>();
+            parameter->m_Name = System::String::New(parameters[i].name);
+            parameter->m_Type = parameters[i].type;
+            (*list.Get())[static_cast<int32_t>(i)] = parameter;
+        }
+        return list.DetachFloating();
+    });
+    m_Fakes->Add<float(Object*, int32_t)>("NuvroEngine.Animator::GetFloatID(System.Int32)", [this](Object* self, int32_t id) {
+        Parameter* parameter = ByHash(self, id);
+        return parameter != nullptr ? parameter->floatValue : 0.0f;
+    });
+    m_Fakes->Add<void(Object*, int32_t, float)>("NuvroEngine.Animator::SetFloatID(System.Int32,System.Single)", [this](Object* self, int32_t id, float value) {
+        if (Parameter* parameter = ByHash(self, id))
+            parameter->floatValue = value;
+    });
+    m_Fakes->Add<int32_t(Object*, int32_t)>("NuvroEngine.Animator::GetIntegerID(System.Int32)", [this](Object* self, int32_t id) {
+        Parameter* parameter = ByHash(self, id);
+        return parameter != nullptr ? parameter->intValue : 0;
+    });
+    m_Fakes->Add<void(Object*, int32_t, int32_t)>("NuvroEngine.Animator::SetIntegerID(System.Int32,System.Int32)", [this](Object* self, int32_t id, int32_t value) {
+        if (Parameter* parameter = ByHash(self, id))
+            parameter->intValue = value;
+    });
+    m_Fakes->Add<bool(Object*, int32_t)>("NuvroEngine.Animator::GetBoolID(System.Int32)", [this](Object* self, int32_t id) {
+        Parameter* parameter = ByHash(self, id);
+        return parameter != nullptr && parameter->boolValue;
+    });
+    m_Fakes->Add<void(Object*, int32_t, bool)>("NuvroEngine.Animator::SetBoolID(System.Int32,System.Boolean)", [this](Object* self, int32_t id, bool value) {
+        if (Parameter* parameter = ByHash(self, id))
+            parameter->boolValue = value;
+    });
+    m_Fakes->Add<void(Object*, int32_t)>("NuvroEngine.Animator::SetTriggerID(System.Int32)", [this](Object* self, int32_t id) { m_States[self].triggers.push_back(id); });
     // The fake states play no clips.
     m_Fakes->Add<Object*(Object*, int32_t)>("NuvroEngine.Animator::GetCurrentAnimatorClipInfo(System.Int32)",
                                            [](Object*, int32_t) -> Object* { return nullptr; });
 }
 
 TestAnimatorCalls::~TestAnimatorCalls() = default;
+
+TestAnimatorCalls::Parameter* TestAnimatorCalls::ByHash(const ScriptRuntime::Object* animator, int32_t hash)
+{
+    for (Parameter& parameter : m_States[animator].parameters)
+        if (Hash(parameter.name) == hash)
+            return &parameter;
+    return nullptr;
+}
+
+void TestAnimatorCalls::AddParameter(const Animator* animator, const std::string& name, int32_t type)
+{
+    Of(animator).parameters.push_back(Parameter{name, type});
+}
+
+TestAnimatorCalls::Parameter* TestAnimatorCalls::FindParameter(const Animator* animator, const std::string& name)
+{
+    for (Parameter& parameter : Of(animator).parameters)
+        if (parameter.name == name)
+            return &parameter;
+    return nullptr;
+}
+
+void TestAnimatorCalls::SetTransition(const Animator* animator, int32_t fullPathHash, const std::string& nextState, float nextNormalizedTime, int32_t layer)
+{
+    if (fullPathHash == 0)
+        Of(animator).transitions.erase(layer);
+    else
+        Of(animator).transitions[layer] = Transition{fullPathHash, nextState, nextNormalizedTime};
+}
 
 void TestAnimatorCalls::SetLayers(const Animator* animator, std::vector<std::string> names)
 {

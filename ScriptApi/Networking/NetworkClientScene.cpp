@@ -6,6 +6,7 @@
 #include "ScriptApi/CoreModule/Resources.h"
 #include "ScriptApi/CoreModule/Transform.h"
 #include "ScriptApi/Networking/LogFilter.h"
+#include "ScriptApi/Networking/NetworkAnimator.h"
 #include "ScriptApi/Networking/NetworkClient.h"
 #include "ScriptApi/Networking/NetworkConnection.h"
 #include "ScriptApi/Networking/NetworkIdentity.h"
@@ -661,17 +662,17 @@ void NetworkClientScene::OnOwnerMessage(Ref<NetworkMessage> netMsg)
 
 void NetworkClientScene::OnAnimationClientMessage(Ref<NetworkMessage> netMsg)
 {
-    (void)netMsg;
+    NetworkAnimator::OnAnimationClientMessage(std::move(netMsg));
 }
 
 void NetworkClientScene::OnAnimationParametersClientMessage(Ref<NetworkMessage> netMsg)
 {
-    (void)netMsg;
+    NetworkAnimator::OnAnimationParametersClientMessage(std::move(netMsg));
 }
 
 void NetworkClientScene::OnAnimationTriggerClientMessage(Ref<NetworkMessage> netMsg)
 {
-    (void)netMsg;
+    NetworkAnimator::OnAnimationTriggerClientMessage(std::move(netMsg));
 }
 
 void NetworkClientScene::RegisterSystemHandlers(Ref<NetworkClient> client, bool localClient)

@@ -16,6 +16,7 @@
 #include "ScriptApi/Networking/NetworkManager.h"
 #include "ScriptApi/Networking/NetworkingTestSupport.h"
 #include "ScriptApi/Networking/RecordingTransportLayer.h"
+#include "ScriptApi/NetworkingModule/MatchmakerClient.h"
 
 namespace NetworkDiscoveryTests
 {

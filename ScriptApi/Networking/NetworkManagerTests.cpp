@@ -20,6 +20,7 @@
 #include "ScriptApi/Networking/NetworkClient.h"
 #include "ScriptApi/Networking/NetworkClientScene.h"
 #include "ScriptApi/Networking/NetworkLocalClient.h"
+#include "ScriptApi/Networking/NetworkLocalConnections.h"
 #include "ScriptApi/Networking/NetworkObjectTestFixture.h"
 #include "ScriptApi/Networking/NetworkReader.h"
 #include "ScriptApi/Networking/NetworkStartPosition.h"

@@ -139,8 +139,7 @@ public:
     void OnDisconnectError(Ref<NetworkConnection> conn, uint8_t error);
 
     // The handlers of the nine message types the server registers when it starts
-    // listening; the transform and animator ones take their messages and do nothing more
-    // until those components exist.
+    // listening; the transform and animator ones hand their messages to those components.
     static void OnClientReadyMessage(Ref<NetworkMessage> netMsg);
     static void OnCommandMessage(Ref<NetworkMessage> netMsg);
     static void OnRemovePlayerMessage(Ref<NetworkMessage> netMsg);

@@ -13,6 +13,7 @@
 #include "ScriptApi/CoreModule/Transform.h"
 #include "ScriptApi/Networking/LogFilter.h"
 #include "ScriptApi/Networking/NetworkClient.h"
+#include "ScriptApi/Networking/NetworkAnimator.h"
 #include "ScriptApi/Networking/NetworkClientScene.h"
 #include "ScriptApi/Networking/NetworkConnection.h"
 #include "ScriptApi/Networking/NetworkIdentity.h"
@@ -21,6 +22,7 @@
 #include "ScriptApi/Networking/NetworkReader.h"
 #include "ScriptApi/Networking/NetworkServer.h"
 #include "ScriptApi/Networking/NetworkTransform.h"
+#include "ScriptApi/Networking/NetworkTransformChild.h"
 #include "ScriptApi/Networking/NetworkWriter.h"
 #include "ScriptApi/Networking/SystemMessages.h"
 
@@ -313,22 +315,22 @@ void NetworkServer::OnClientTransformMessage(Ref<NetworkMessage> netMsg)
 
 void NetworkServer::OnClientChildTransformMessage(Ref<NetworkMessage> netMsg)
 {
-    (void)netMsg;
+    NetworkTransformChild::HandleChildTransform(std::move(netMsg));
 }
 
 void NetworkServer::OnAnimationServerMessage(Ref<NetworkMessage> netMsg)
 {
-    (void)netMsg;
+    NetworkAnimator::OnAnimationServerMessage(std::move(netMsg));
 }
 
 void NetworkServer::OnAnimationParametersServerMessage(Ref<NetworkMessage> netMsg)
 {
-    (void)netMsg;
+    NetworkAnimator::OnAnimationParametersServerMessage(std::move(netMsg));
 }
 
 void NetworkServer::OnAnimationTriggerServerMessage(Ref<NetworkMessage> netMsg)
 {
-    (void)netMsg;
+    NetworkAnimator::OnAnimationTriggerServerMessage(std::move(netMsg));
 }
 
 void NetworkServer::OnFragmentMessage(Ref<NetworkMessage> netMsg)

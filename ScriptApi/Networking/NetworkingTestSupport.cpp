@@ -4,6 +4,7 @@
 
 #include "ScriptApi/Networking/LogFilter.h"
 #include "ScriptApi/Networking/NetworkChannelBuffer.h"
+#include "ScriptApi/Networking/NetworkAnimator.h"
 #include "ScriptApi/Networking/NetworkBehaviour.h"
 #include "ScriptApi/Networking/NetworkClient.h"
 #include "ScriptApi/Networking/NetworkClientScene.h"
@@ -31,6 +32,7 @@ void ResetNetworkingStatics()
     NetworkChannelBuffer::ResetSharedState();
     NetworkManager::ResetForTests();
     NetworkNameResolver::SetActive(nullptr);
+    NetworkAnimator::ResetForTests();
 }
 
 ScriptRuntime::Ref<ScriptRuntime::Array<uint8_t>> NewByteArray(const std::vector<uint8_t>& bytes)
