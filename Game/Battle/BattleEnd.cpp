@@ -36,10 +36,13 @@ using ScriptRuntime::Ref;
 
 namespace
 {
+// A lost or left session battle ends the run and breaks the win streak.
 void EndSessionRun(Game::Online::MatchSession& session)
 {
     session.RunCount = 0;
     session.RunEnded = true;
+    session.WinStreak = 0;
+    session.LastBattleLost = true;
 }
 
 void ShowObjectOf(const Ref<NuvroEngine::Component>& component)

@@ -386,19 +386,23 @@ TEST_F(BattleEndTest, AQuitChargesAHostBattlesPenaltyAndEndsTheSessionsBattleAnd
         SCOPED_TRACE(c.name);
         {
             Build(c.kind);
+            // The player's own session stands beside the installed test one, which gives the penalty.
+            Game::Figures::PlayerData::SetInstance(ScriptRuntime::New<Game::Figures::PlayerData>());
             Game::Online::TestMatchSession session;
             session.InBattle = c.inBattle;
             session.BattleKind = c.kind;
             session.lossPenalty = 30;
             session.RunCount = 4;
-            Game::Figures::PlayerData::SetInstance(ScriptRuntime::New<Game::Figures::PlayerData>());
-            Ref<Game::Figures::MatchSession> versus = Game::Figures::PlayerData::Instance()->get_Session();
+            session.WinStreak = 3;
+            const Game::Online::MatchSession* versus = Game::Figures::PlayerData::Instance()->get_Session();
             m_Battle->OnQuitRequested();
 
-            EXPECT_EQ(c.rating, versus->SkillRating);
-            EXPECT_EQ(c.rating, versus->CommittedRating);
+            EXPECT_EQ(c.rating, versus->Rating);
+            EXPECT_EQ(c.rating, versus->PresentedRating);
             EXPECT_EQ(c.runEnded, session.RunEnded);
             EXPECT_EQ(c.runEnded ? 0 : 4, session.RunCount);
+            EXPECT_EQ(c.runEnded ? 0 : 3, session.WinStreak) << "an ended run breaks the streak";
+            EXPECT_EQ(c.runEnded, session.LastBattleLost);
             EXPECT_EQ(c.kind == 0 && c.inBattle, session.InBattle);
             Game::Figures::PlayerData::SetInstance(nullptr);
         }

@@ -10,6 +10,7 @@
 #include "Game/Figures/PlayerDataSources.h"
 #include "Game/Figures/SaveSystem.h"
 #include "Game/Online/FriendCode.h"
+#include "Game/Online/OnlineSession.h"
 #include "Game/Missions/MissionServices.h"
 #include "Platform/ScriptRuntime/RunObject.h"
 #include "Platform/ScriptRuntime/ScriptDateTime.h"
@@ -125,6 +126,7 @@ Ref<PlayerData> PlayerData::Instance()
     // Kept before it initialises, so that code the initialising reaches finds this one.
     s_PlayerDataInstance.Set(ScriptRuntime::New<PlayerData>());
     Ref<PlayerData> made(s_PlayerDataInstance.Get());
+    InstallSession(nullptr, made.Get());
     made->Initialise();
     return made;
 }
@@ -141,12 +143,29 @@ bool PlayerData::HasInstance()
 
 void PlayerData::SetInstance(Ref<PlayerData> data)
 {
+    InstallSession(s_PlayerDataInstance.Get(), data.Get());
     s_PlayerDataInstance.Set(std::move(data));
 }
 
 void PlayerData::ResetStatics()
 {
+    InstallSession(s_PlayerDataInstance.Get(), nullptr);
     s_PlayerDataInstance.Clear();
+}
+
+void PlayerData::InstallSession(const PlayerData* previous, PlayerData* next)
+{
+    // A session installed by other code stays in place.
+    Online::MatchSession* current = Online::MatchSession::Current();
+    if (current != nullptr && (previous == nullptr || current != previous->get_Session()))
+        return;
+    Online::MatchSession::Install(next != nullptr ? next->get_Session() : nullptr);
+}
+
+PlayerData::~PlayerData()
+{
+    if (Online::MatchSession::Current() == m_Session.get())
+        Online::MatchSession::Install(nullptr);
 }
 
 void PlayerData::ctor()
@@ -183,7 +202,7 @@ void PlayerData::ctor()
     ShopRecords = NewList<Ref<ShopRecord>>();
     Tallies = ScriptRuntime::New<PlayerTallies>();
     Stats = NewList<Ref<StatPair>>();
-    Session = ScriptRuntime::New<MatchSession>();
+    m_Session = std::make_unique<Online::MatchSession>();
     m_Entries = NewList<Ref<ScriptRuntime::Object>>();
 }
 
@@ -299,7 +318,7 @@ void PlayerData::LoadFromPreset(const Ref<PresetProfile>& preset)
     CurrentDailyMission = nullptr;
     LastDailyMission = nullptr;
     Tallies = preset->Tallies.Get() != nullptr ? preset->Tallies->Copy() : ScriptRuntime::New<PlayerTallies>();
-    Session = preset->Session.Get() != nullptr ? preset->Session->Copy() : ScriptRuntime::New<MatchSession>();
+    (preset->Session.Get() != nullptr ? preset->Session : ScriptRuntime::New<MatchSessionRecord>())->ApplyTo(*m_Session);
     RepairSession();
     SaveSystem::ReplaceData(preset->SaveData.Get());
     PresetLoaded = true;
@@ -310,18 +329,18 @@ void PlayerData::RepairSession()
 {
     // A code of another form, such as the eight characters earlier saves gave, is replaced:
     // the online layer knows players only by codes of its own form.
-    if (!Online::FriendCode::IsValid(Session->FriendCode.Get()))
-        Session->FriendCode = Online::FriendCode::Generate();
-    if (Session->InMatch)
+    if (!Online::FriendCode::IsValid(m_Session->OwnId.Get()))
+        m_Session->OwnId = Online::FriendCode::Generate();
+    if (m_Session->OnlineBattleInProgress)
     {
-        if (Session->MatchState == MatchSession::kLeftMatchState)
+        if (m_Session->InProgressBattleKind == kLeftBattleKind)
         {
             Ref<VersusSettings> versus = PlayerDataSources::Current().Versus();
             AdjustRating(versus.Get() != nullptr ? -versus->LeavePenalty : 0, true);
-            Session->WinStreak = 0;
-            Session->PenaltyApplied = true;
+            m_Session->WinStreak = 0;
+            m_Session->LastBattleLost = true;
         }
-        Session->InMatch = false;
+        m_Session->OnlineBattleInProgress = false;
     }
 }
 
@@ -470,10 +489,10 @@ void PlayerData::LoadFromRecord(const Ref<PlayerSaveRecord>& record)
     }
     Tallies = record->Tallies.Get() != nullptr ? record->Tallies->Copy() : ScriptRuntime::New<PlayerTallies>();
     if (record->Session.Get() == nullptr)
-        record->Session = ScriptRuntime::New<MatchSession>(Online::FriendCode::Generate(), System::String::Empty());
-    Session = record->Session->Copy();
+        record->Session = ScriptRuntime::New<MatchSessionRecord>(Online::FriendCode::Generate(), System::String::Empty());
+    record->Session->ApplyTo(*m_Session);
     RepairSession();
-    LogPlayerData("loaded the player of friend code " + (System::String::Utf8Of(Session->FriendCode)));
+    LogPlayerData("loaded the player of friend code " + (System::String::Utf8Of(m_Session->OwnId)));
     if (SaveSystem::GetInt(kTutorialStage20Key) == 1)
         SaveSystem::SetInt(kTutorialStage21Key, 1);
     missions.EnsureNextStoryMission();
@@ -520,9 +539,9 @@ Ref<PlayerSaveRecord> PlayerData::MakeSaveRecord()
     record->Tallies = Tallies->Copy();
     record->Coins = Coins;
     record->SecondCurrency = SecondCurrency;
-    if (!Online::FriendCode::IsValid(Session->FriendCode.Get()))
-        Session->FriendCode = Online::FriendCode::Generate();
-    record->Session = Session->Copy();
+    if (!Online::FriendCode::IsValid(m_Session->OwnId.Get()))
+        m_Session->OwnId = Online::FriendCode::Generate();
+    record->Session = MatchSessionRecord::Of(*m_Session);
     return record;
 }
 
@@ -569,7 +588,11 @@ void PlayerData::ResetToDefaults()
         if (Team->Count() <= kTeamLimit - 1)
             Team->Add((*Figures.Get())[Figures->Count() - 1]);
     }
-    Session = ScriptRuntime::New<MatchSession>(Online::FriendCode::Generate(), System::String::Empty());
+    // A new player: a new friend code and a fresh profile, with nobody on its lists.
+    ScriptRuntime::New<MatchSessionRecord>(Online::FriendCode::Generate(), System::String::Empty())->ApplyTo(*m_Session);
+    m_Session->RemoveAllFriends();
+    m_Session->RemoveAllFriendRequests();
+    m_Session->RemoveAllInvites();
     // The language is read before the save's reset deletes the preferences, and the reset
     // player record is stored after it, so that what is on disk is the reset state.
     const Ref<System::String> languageKey = System::String::New(Game::Core::LocalizationService::kLanguagePreferenceKey);
@@ -642,6 +665,8 @@ void TraversePlayerData(ScriptRuntime::Object* object, ScriptRuntime::ReferenceV
 {
     auto* data = static_cast<Game::Figures::PlayerData*>(object);
     data->m_Changed.VisitReferences(visitor);
+    if (Game::Online::MatchSession* session = data->get_Session(); session != nullptr)
+        session->VisitReferences(visitor);
 #define NUVRO_PLAYER_DATA_EVENT_VISIT(Name, ...) data->m_##Name.VisitReferences(visitor);
     NUVRO_PLAYER_DATA_EVENTS(NUVRO_PLAYER_DATA_EVENT_VISIT)
 #undef NUVRO_PLAYER_DATA_EVENT_VISIT
@@ -695,7 +720,6 @@ NUVRO_SCRIPT_CLASS(Game::Figures::PlayerData, ScriptRuntime::Object, "Game.Figur
     c.Field("Stats", &PlayerData::Stats);
     c.Field("SecondCurrency", &PlayerData::SecondCurrency);
     c.Field("BattleCounter", &PlayerData::BattleCounter);
-    c.Field("Session", &PlayerData::Session);
     c.Field("PresetLoaded", &PlayerData::PresetLoaded);
     c.Field("SaveEnabled", &PlayerData::SaveEnabled);
     c.Field("entries", &PlayerData::m_Entries);

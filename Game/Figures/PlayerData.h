@@ -12,12 +12,12 @@
 // the save data under its own key with the change notification Changed.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "Game/Core/Helpers/TypedLists/ExactTypeLookups.h"
 #include "Game/Figures/FigureInstance.h"
-#include "Game/Figures/MatchSession.h"
 #include "Game/Figures/PendingReward.h"
 #include "Game/Figures/PlayerRecords.h"
 #include "Game/Figures/PlayerSaveRecord.h"
@@ -30,6 +30,11 @@
 #include "Platform/ScriptRuntime/ScriptInterlockedEvent.h"
 #include "Platform/ScriptRuntime/ScriptObject.h"
 #include "ScriptApi/CoreModule/EngineObjects.h"
+
+namespace Game::Online
+{
+class MatchSession;
+}
 
 namespace Game::Figures
 {
@@ -118,6 +123,8 @@ public:
     // The saved ints of the tutorial stages the load repairs.
     static constexpr const char* kTutorialStage20Key = "TutorialStage20";
     static constexpr const char* kTutorialStage21Key = "TutorialStage21";
+    // The kind of an online battle that costs rating when the app closes during it.
+    static constexpr int32_t kLeftBattleKind = 3;
 
     // Lifecycle.
     // The player data, made on first use, kept, and only then initialised.
@@ -133,6 +140,7 @@ public:
     static void ResetStatics();
 
     void ctor();
+    ~PlayerData() override;
     // Fills the data from the prepared profile, the stored record, or leaves the defaults;
     // false only when a stored record exists but does not decode (the data is then as it
     // was and nothing is saved).
@@ -187,7 +195,10 @@ public:
     int32_t get_TimeOfDay() const { return TimeOfDay; }
     void set_TimeOfDay(int32_t value) { TimeOfDay = value; }
     int32_t get_BattleCounter() const { return BattleCounter; }
-    const ScriptRuntime::Ref<MatchSession>& get_Session() const { return Session; }
+    // The player's online session: made with the player data, kept across loads (its
+    // subscribers stay), saved as a MatchSessionRecord, and the online layer's current one
+    // while this player data is the instance (unless other code installed a session).
+    Online::MatchSession* get_Session() const { return m_Session.get(); }
 
     // Figures and teams.
     void AddFigure(const ScriptRuntime::Ref<FigureDefinition>& definition);
@@ -522,7 +533,6 @@ public:
     ScriptRuntime::Ref<List<ScriptRuntime::Ref<StatPair>>> Stats;
     int32_t SecondCurrency;
     int32_t BattleCounter;
-    ScriptRuntime::Ref<MatchSession> Session;
     bool PresetLoaded;
     bool SaveEnabled;
     // Set while a stored record is read in: what the load starts (the story's missions) is
@@ -544,6 +554,10 @@ private:
     void EmptyLists(bool withStatsAndLoadout);
     void LoadFromPreset(const ScriptRuntime::Ref<PresetProfile>& preset);
     void RepairSession();
+    // Makes next's session the online layer's current one in place of previous's (either
+    // may be null), unless another session is installed.
+    static void InstallSession(const PlayerData* previous, PlayerData* next);
+    std::unique_ptr<Online::MatchSession> m_Session;
     void StoreTickets(int64_t value);
 };
 

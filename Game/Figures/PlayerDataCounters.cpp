@@ -10,6 +10,7 @@
 #include "Game/Figures/PlayerDataLists.h"
 #include "Game/Figures/PlayerDataSources.h"
 #include "Game/Figures/SaveSystem.h"
+#include "Game/Online/OnlineSession.h"
 #include "ScriptApi/CoreModule/Debug.h"
 
 namespace Game::Figures
@@ -223,38 +224,38 @@ void PlayerData::AddMatchXp(int32_t winXp, int32_t bonusXp)
     Ref<VersusSettings> versus = PlayerDataSources::Current().Versus();
     Ref<VersusLevelTable> levels = PlayerDataSources::Current().VersusLevels();
     int64_t streakBonus = 0;
-    if (Session->WinStreak >= 2 && versus.Get() != nullptr)
-        streakBonus = static_cast<int64_t>(versus->StreakXpPerWin) * std::min(versus->StreakCap, Session->WinStreak);
-    Session->WinXpTotal += winXp;
-    Session->BonusXpTotal += bonusXp;
-    Session->StreakXpTotal += static_cast<int32_t>(streakBonus);
+    if (m_Session->WinStreak >= 2 && versus.Get() != nullptr)
+        streakBonus = static_cast<int64_t>(versus->StreakXpPerWin) * std::min(versus->StreakCap, m_Session->WinStreak);
+    m_Session->TotalBaseXp += winXp;
+    m_Session->TotalBonusXp += bonusXp;
+    m_Session->TotalStreakXp += static_cast<int32_t>(streakBonus);
     int64_t gained = static_cast<int64_t>(winXp) + bonusXp + streakBonus;
-    Ref<VersusLevelRow> row = levels.Get() != nullptr ? levels->GetLevel(Session->Level) : nullptr;
+    Ref<VersusLevelRow> row = levels.Get() != nullptr ? levels->GetLevel(m_Session->Level) : nullptr;
     if (row.Get() == nullptr || row->XpToNext <= 0)
     {
         // No row to leave the level by: the experience waits on this level.
-        NuvroEngine::Debug::LogError(System::String::New("PlayerData: the versus level table has no usable row for level " + std::to_string(Session->Level)));
-        Session->LevelXp = static_cast<int32_t>(std::clamp<int64_t>(Session->LevelXp + std::max<int64_t>(gained, 0), INT32_MIN, INT32_MAX));
+        NuvroEngine::Debug::LogError(System::String::New("PlayerData: the versus level table has no usable row for level " + std::to_string(m_Session->Level)));
+        m_Session->LevelXp = static_cast<int32_t>(std::clamp<int64_t>(m_Session->LevelXp + std::max<int64_t>(gained, 0), INT32_MIN, INT32_MAX));
         return;
     }
-    int64_t surplus = gained + Session->LevelXp - row->XpToNext;
+    int64_t surplus = gained + m_Session->LevelXp - row->XpToNext;
     // Each pass leaves one level; the loop stops at the table's last row and before a row
     // that asks for no experience, keeping the level reached.
     while (surplus >= 0)
     {
-        Ref<VersusLevelRow> next = levels->GetLevel(Session->Level + 1);
+        Ref<VersusLevelRow> next = levels->GetLevel(m_Session->Level + 1);
         if (next.Get() == nullptr || next->XpToNext <= 0)
         {
-            NuvroEngine::Debug::LogError(System::String::New("PlayerData: the versus level table has no usable row after level " + std::to_string(Session->Level)));
+            NuvroEngine::Debug::LogError(System::String::New("PlayerData: the versus level table has no usable row after level " + std::to_string(m_Session->Level)));
             break;
         }
-        Session->LevelXp = 0;
-        ++Session->Level;
+        m_Session->LevelXp = 0;
+        ++m_Session->Level;
         gained = surplus;
         surplus -= next->XpToNext;
     }
     if (gained > 0)
-        Session->LevelXp = static_cast<int32_t>(std::clamp<int64_t>(Session->LevelXp + gained, INT32_MIN, INT32_MAX));
+        m_Session->LevelXp = static_cast<int32_t>(std::clamp<int64_t>(m_Session->LevelXp + gained, INT32_MIN, INT32_MAX));
 }
 
 void PlayerData::AdjustRating(int32_t delta, bool commit)
@@ -262,8 +263,8 @@ void PlayerData::AdjustRating(int32_t delta, bool commit)
     Ref<VersusSettings> versus = PlayerDataSources::Current().Versus();
     const int64_t low = versus.Get() != nullptr ? versus->MinRating : 0;
     const int64_t high = versus.Get() != nullptr ? std::max(versus->MaxRating, versus->MinRating) : INT32_MAX;
-    Session->SkillRating = static_cast<int32_t>(std::clamp<int64_t>(static_cast<int64_t>(Session->SkillRating) + delta, low, high));
+    m_Session->Rating = static_cast<int32_t>(std::clamp<int64_t>(static_cast<int64_t>(m_Session->Rating) + delta, low, high));
     if (commit)
-        Session->CommittedRating = Session->SkillRating;
+        m_Session->PresentedRating = m_Session->Rating;
 }
 } // namespace Game::Figures

@@ -21,6 +21,7 @@
 #include "Game/Figures/TestSaveSystem.h"
 #include "Game/Missions/TestMissionServices.h"
 #include "Game/Online/FriendCode.h"
+#include "Game/Online/OnlineSession.h"
 #include "Platform/Foundation/FoundationTestSupport.h"
 #include "Platform/ScriptRuntime/ScriptDateTime.h"
 #include "PlatformBindings/Core/CoreBindings.h"
@@ -182,8 +183,8 @@ TEST_F(PlayerDataTest, TheFirstInstanceOnANewDeviceHasTheStartingDataAndStoresOn
     EXPECT_EQ(0, data->get_Team()->Count());
     EXPECT_EQ(0, data->get_Inventory()->Count());
     EXPECT_EQ(1, data->get_Session()->Level);
-    EXPECT_EQ(2500, data->get_Session()->SkillRating);
-    EXPECT_TRUE(Game::Online::FriendCode::IsValid(data->get_Session()->FriendCode.Get())) << "given by the first save";
+    EXPECT_EQ(2500, data->get_Session()->Rating);
+    EXPECT_TRUE(Game::Online::FriendCode::IsValid(data->get_Session()->OwnId.Get())) << "given by the first save";
     EXPECT_EQ(1, m_Store.saveCount);
     ASSERT_EQ(1u, m_Store.strings.size());
     EXPECT_EQ(SaveSystem::kPlayerRecordKey, m_Store.strings[0].first);
@@ -464,13 +465,57 @@ TEST_F(PlayerDataTest, ASessionSavedInAMatchTheyLeftLosesTheLeavePenaltyOnLoad)
         record->Session->WinStreak = 4;
         record->Session->FriendCode = System::String::New("not a code");
         Ref<PlayerData> data = LoadRecord(record);
-        const Ref<Game::Figures::MatchSession>& session = data->get_Session();
-        EXPECT_EQ(c.expectedRating, session->SkillRating) << c.matchState;
+        const Game::Online::MatchSession* session = data->get_Session();
+        EXPECT_EQ(c.expectedRating, session->Rating) << c.matchState;
         EXPECT_EQ(c.expectedStreak, session->WinStreak) << c.matchState;
-        EXPECT_FALSE(session->InMatch);
-        EXPECT_EQ(c.matchState == 3, session->PenaltyApplied);
-        EXPECT_TRUE(Game::Online::FriendCode::IsValid(session->FriendCode.Get())) << "a rejected code is replaced";
+        EXPECT_FALSE(session->OnlineBattleInProgress);
+        EXPECT_EQ(c.matchState == 3, session->LastBattleLost);
+        EXPECT_TRUE(Game::Online::FriendCode::IsValid(session->OwnId.Get())) << "a rejected code is replaced";
     }
+}
+
+int32_t s_NameChanges = 0;
+void CountNameChange()
+{
+    ++s_NameChanges;
+}
+
+// The player data's session is the one the online layer works on: installed with the
+// instance, kept through a reload (so its subscribers keep hearing it), emptied of friends
+// by a reset, and forgotten with the instance.
+TEST_F(PlayerDataTest, ThePlayersSessionIsTheOnlineLayersOneThroughLoadsAndResets)
+{
+    Ref<PlayerData> data = PlayerData::Instance();
+    Game::Online::MatchSession* session = data->get_Session();
+    ASSERT_EQ(session, Game::Online::MatchSession::Current());
+    s_NameChanges = 0;
+    session->DisplayNameChanged.Add(&CountNameChange);
+    session->AddFriendById(System::String::New("FRIENDAAAAAA"));
+    session->WinStreak = 6;
+    data->Save();
+
+    session->WinStreak = 0;
+    ASSERT_TRUE(PlayerData::Reload());
+    EXPECT_EQ(session, data->get_Session()) << "a reload fills the same session";
+    EXPECT_EQ(6, session->WinStreak);
+    session->SetDisplayName(System::String::New("Rook"));
+    EXPECT_EQ(1, s_NameChanges) << "its subscribers stay";
+    EXPECT_EQ(1u, session->Friends.size()) << "a reload keeps whom the session knows";
+
+    const std::string code = System::String::Utf8Of(session->OwnId);
+    data->ResetToDefaults();
+    EXPECT_EQ(session, Game::Online::MatchSession::Current());
+    EXPECT_TRUE(session->Friends.empty());
+    EXPECT_EQ(0, session->WinStreak);
+    EXPECT_NE(code, System::String::Utf8Of(session->OwnId)) << "a new player has a new friend code";
+    EXPECT_TRUE(Game::Online::FriendCode::IsValid(session->OwnId.Get()));
+
+    PlayerData::ResetStatics();
+    EXPECT_EQ(nullptr, Game::Online::MatchSession::Current());
+    PlayerData::SetInstance(data);
+    EXPECT_EQ(session, Game::Online::MatchSession::Current());
+    PlayerData::SetInstance(nullptr);
+    EXPECT_EQ(nullptr, Game::Online::MatchSession::Current());
 }
 
 TEST_F(PlayerDataTest, AnEarlierSavesEightCharacterFriendCodeLoadsAndIsReplacedByOneOfTheOnlineForm)
@@ -482,15 +527,15 @@ TEST_F(PlayerDataTest, AnEarlierSavesEightCharacterFriendCodeLoadsAndIsReplacedB
     record->Session->SkillRating = 2710;
     record->Coins = 55;
     Ref<PlayerData> data = LoadRecord(record);
-    const Ref<Game::Figures::MatchSession>& session = data->get_Session();
+    const Game::Online::MatchSession* session = data->get_Session();
     EXPECT_EQ(55, data->get_Coins());
-    EXPECT_EQ("Rook", System::String::Utf8Of(session->Name));
+    EXPECT_EQ("Rook", System::String::Utf8Of(session->DisplayName));
     EXPECT_EQ(7, session->Level);
-    EXPECT_EQ(2710, session->SkillRating);
-    ASSERT_TRUE(Game::Online::FriendCode::IsValid(session->FriendCode.Get()));
-    EXPECT_EQ(Game::Online::FriendCode::Length, session->FriendCode->Length());
+    EXPECT_EQ(2710, session->Rating);
+    ASSERT_TRUE(Game::Online::FriendCode::IsValid(session->OwnId.Get()));
+    EXPECT_EQ(Game::Online::FriendCode::Length, session->OwnId->Length());
     data->Save();
-    EXPECT_EQ(System::String::Utf8Of(session->FriendCode), System::String::Utf8Of(StoredRecord()->Session->FriendCode)) << "the new code is what is saved";
+    EXPECT_EQ(System::String::Utf8Of(session->OwnId), System::String::Utf8Of(StoredRecord()->Session->FriendCode)) << "the new code is what is saved";
 }
 
 TEST_F(PlayerDataTest, LoadingDropsUnknownMissionsResetsMismatchedProgressAndDiscardsStaleDailies)
@@ -851,26 +896,26 @@ TEST_F(PlayerDataTest, MatchExperienceCarriesOverLevelsAndStopsWhereTheTableEnds
     Ref<PlayerData> data = PlayerData::Instance();
     for (const Case& c : cases)
     {
-        data->Session = ScriptRuntime::New<Game::Figures::MatchSession>();
-        data->Session->Level = c.level;
-        data->Session->LevelXp = c.levelXp;
-        data->Session->WinStreak = c.streak;
+        ScriptRuntime::New<Game::Figures::MatchSessionRecord>()->ApplyTo(*data->get_Session());
+        data->get_Session()->Level = c.level;
+        data->get_Session()->LevelXp = c.levelXp;
+        data->get_Session()->WinStreak = c.streak;
         data->AddMatchXp(c.win, 0);
-        EXPECT_EQ(c.expectedLevel, data->Session->Level) << c.win;
-        EXPECT_EQ(c.expectedXp, data->Session->LevelXp) << c.win;
-        EXPECT_EQ(c.expectedStreakTotal, data->Session->StreakXpTotal) << c.win;
+        EXPECT_EQ(c.expectedLevel, data->get_Session()->Level) << c.win;
+        EXPECT_EQ(c.expectedXp, data->get_Session()->LevelXp) << c.win;
+        EXPECT_EQ(c.expectedStreakTotal, data->get_Session()->TotalStreakXp) << c.win;
     }
     m_Sources.levels->Rows->Add(ScriptRuntime::New<Game::Figures::VersusLevelRow>(0));
-    data->Session->Level = 3;
-    data->Session->LevelXp = 0;
+    data->get_Session()->Level = 3;
+    data->get_Session()->LevelXp = 0;
     data->AddMatchXp(2000, 0);
-    EXPECT_EQ(3, data->Session->Level) << "a row that asks for nothing is never entered";
+    EXPECT_EQ(3, data->get_Session()->Level) << "a row that asks for nothing is never entered";
 
     data->AdjustRating(-5000, false);
-    EXPECT_EQ(0, data->Session->SkillRating);
-    EXPECT_EQ(2500, data->Session->CommittedRating);
+    EXPECT_EQ(0, data->get_Session()->Rating);
+    EXPECT_EQ(2500, data->get_Session()->PresentedRating);
     data->AdjustRating(40, true);
-    EXPECT_EQ(40, data->Session->CommittedRating);
+    EXPECT_EQ(40, data->get_Session()->PresentedRating);
 }
 
 TEST_F(PlayerDataTest, TheTicketCounterIsStoredOnEveryChangeAndReadBackByTheNextInstance)

@@ -33,7 +33,7 @@ void PlayerSaveRecord::ctor()
     });
     EquippedItemIds = nullptr;
     Tallies = ScriptRuntime::New<PlayerTallies>();
-    Session = ScriptRuntime::New<MatchSession>();
+    Session = ScriptRuntime::New<MatchSessionRecord>();
 }
 
 Ref<PlayerSaveRecord> PlayerSaveRecord::FromSerialized(ScriptRuntime::SerializationInfo& info)

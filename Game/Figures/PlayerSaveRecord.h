@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "Game/Figures/FigureSaveData.h"
-#include "Game/Figures/MatchSession.h"
+#include "Game/Figures/MatchSessionRecord.h"
 #include "Game/Figures/PendingReward.h"
 #include "Game/Figures/PlayerRecords.h"
 #include "Game/Missions/MissionRecords.h"
@@ -71,7 +71,7 @@ public:
     ScriptRuntime::Ref<PlayerTallies> Tallies;
     int32_t Coins;
     int32_t SecondCurrency;
-    ScriptRuntime::Ref<MatchSession> Session;
+    ScriptRuntime::Ref<MatchSessionRecord> Session;
 };
 
 template<typename Visitor>

@@ -8,7 +8,7 @@
 
 #include "Game/Core/Services/SaveData.h"
 #include "Game/Figures/FigureSaveData.h"
-#include "Game/Figures/MatchSession.h"
+#include "Game/Figures/MatchSessionRecord.h"
 #include "Game/Figures/PlayerRecords.h"
 #include "Game/Missions/MissionRecords.h"
 #include "Platform/ScriptRuntime/ScriptCollections.h"
@@ -48,7 +48,7 @@ public:
     List<int32_t> LoadoutItemIds;
     List<int32_t> EquippedItemIds;
     ScriptRuntime::Ref<PlayerTallies> Tallies;
-    ScriptRuntime::Ref<MatchSession> Session;
+    ScriptRuntime::Ref<MatchSessionRecord> Session;
     ScriptRuntime::Ref<Game::Core::SaveData> SaveData;
     int32_t NextFigureSerial;
 };

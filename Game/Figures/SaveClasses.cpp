@@ -108,7 +108,7 @@ ScriptRuntime::SerializableClassList MakeSaveClasses()
     AddSavedRecord<DatedKey>(classes, Names::kDatedKey, true);
     AddSavedRecord<ShopRecord>(classes, Names::kShopRecord, true);
     AddSavedRecord<PlayerTallies>(classes, Names::kPlayerTallies, false);
-    AddSavedRecord<MatchSession>(classes, Names::kMatchSession, false);
+    AddSavedRecord<MatchSessionRecord>(classes, Names::kMatchSession, false);
     AddSavedRecord<PendingReward>(classes, Names::kPendingReward, true);
     AddSavedRecord<Game::Missions::MissionEntry>(classes, Names::kMissionEntry, true);
     AddSavedRecord<Game::Missions::CompletedMission>(classes, Names::kCompletedMission, true);

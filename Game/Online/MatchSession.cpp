@@ -134,6 +134,33 @@ std::unique_ptr<MatchSession> MatchSession::Copy() const
     return copy;
 }
 
+void MatchSession::VisitReferences(ScriptRuntime::ReferenceVisitor& visitor)
+{
+    auto visit = [&visitor](auto& reference) { visitor.Visit(reinterpret_cast<ScriptRuntime::Object**>(&reference)); };
+    auto visitAll = [&visit](auto& references) {
+        for (auto& reference : references)
+            visit(reference);
+    };
+    visit(SelectedInvite);
+    visit(OwnId);
+    visit(DisplayName);
+    visit(Portrait);
+    visitAll(Friends);
+    visitAll(FriendRequestList);
+    visitAll(PendingUnfriends);
+    visitAll(UnlockedPortraits);
+    visitAll(PortraitSeenMarks);
+    visitAll(m_Invites);
+    for (ScriptRuntime::InterlockedEvent<>* event :
+         {&InviteSelected, &PendingCountChanged, &DisplayNameChanged, &PortraitChanged, &PortraitUnlocked, &PortraitSeenMarksChanged,
+          &PresentedLevelChanged, &PresentedXpChanged, &FriendsChanged, &FriendRequestsChanged, &InvitesChanged})
+        event->VisitReferences(visitor);
+    for (IdEvent* event : {&FriendAdded, &FriendRemoved, &FriendRequestRemoved, &InviteRemoved, &FriendRequestAccepted, &FriendRequestDeclined, &InviteDeclined})
+        event->VisitReferences(visitor);
+    FriendRequestAdded.VisitReferences(visitor);
+    InviteAdded.VisitReferences(visitor);
+}
+
 bool MatchSession::IsPortraitUnlocked(const System::String* name) const
 {
     for (const Ref<System::String>& unlocked : UnlockedPortraits)

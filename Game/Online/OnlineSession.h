@@ -110,6 +110,9 @@ public:
     std::unique_ptr<MatchSession> Copy() const;
     // Saves the profile record through the owning player data.
     void Save() { SaveProfile(); }
+    // Shows the session's references and its events' targets to the collector, from the
+    // traverse function of the script object that owns the session.
+    void VisitReferences(ScriptRuntime::ReferenceVisitor& visitor);
 
     // Portraits.
     bool IsPortraitUnlocked(const System::String* name) const;

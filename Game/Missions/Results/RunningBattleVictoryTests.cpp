@@ -111,40 +111,42 @@ TEST_F(RunningBattleSessionWinTest, ASessionKindsWinAddsToTheRunAndStreakAndGive
         {0, false, 0, 2500},  // a plain battle is no session's
         {2, false, 0, 2500},
     };
+    Game::Online::MatchSession* session = m_Data->get_Session();
+    ASSERT_EQ(session, Game::Online::MatchSession::Current()) << "the player's session is the online one";
     for (const Case& c : cases)
     {
-        Game::Online::TestMatchSession online;
-        online.RunCount = 2;
-        online.Points = 100;
-        online.RunEnded = true;
-        const ScriptRuntime::Ref<Game::Figures::MatchSession> saved = ScriptRuntime::New<Game::Figures::MatchSession>();
-        saved->WinStreak = 1;
-        m_Data->Session = saved;
+        ScriptRuntime::New<Game::Figures::MatchSessionRecord>()->ApplyTo(*session);
+        session->RunCount = 2;
+        session->Points = 100;
+        session->RunEnded = true;
+        session->WinStreak = 1;
 
         VictoryBattle::Current()->RecordSessionWin(c.kind);
 
-        EXPECT_EQ(c.counts ? 3 : 2, online.RunCount) << c.kind;
-        EXPECT_EQ(c.counts ? 107 : 100, online.Points) << c.kind;
-        EXPECT_EQ(!c.counts, online.RunEnded) << c.kind;
-        EXPECT_EQ(c.counts ? 2 : 1, saved->WinStreak) << c.kind;
-        EXPECT_EQ(c.counts ? 30 : 0, saved->WinXpTotal) << c.kind;
-        EXPECT_EQ(c.bonusXp, saved->BonusXpTotal) << c.kind;
+        EXPECT_EQ(c.counts ? 3 : 2, session->RunCount) << c.kind;
+        EXPECT_EQ(c.counts ? 107 : 100, session->Points) << c.kind;
+        EXPECT_EQ(!c.counts, session->RunEnded) << c.kind;
+        EXPECT_EQ(c.counts ? 2 : 1, session->WinStreak) << c.kind;
+        EXPECT_EQ(c.counts ? 30 : 0, session->TotalBaseXp) << c.kind;
+        EXPECT_EQ(c.bonusXp, session->TotalBonusXp) << c.kind;
         // The streak this win made (2) already brings its bonus.
-        EXPECT_EQ(c.counts ? 20 : 0, saved->StreakXpTotal) << c.kind;
-        EXPECT_EQ(c.counts ? 50 + c.bonusXp : 0, saved->LevelXp) << c.kind;
-        EXPECT_EQ(c.rating, saved->SkillRating) << c.kind;
-        EXPECT_EQ(2500, saved->CommittedRating) << c.kind << ": the gain is not committed";
+        EXPECT_EQ(c.counts ? 20 : 0, session->TotalStreakXp) << c.kind;
+        EXPECT_EQ(c.counts ? 50 + c.bonusXp : 0, session->LevelXp) << c.kind;
+        EXPECT_EQ(c.rating, session->Rating) << c.kind;
+        EXPECT_EQ(2500, session->PresentedRating) << c.kind << ": the gain is not committed";
     }
 }
 
-TEST_F(RunningBattleSessionWinTest, WithoutVersusSettingsOrAnOnlineSessionOnlyTheStreakGrows)
+TEST_F(RunningBattleSessionWinTest, WithoutVersusSettingsOnlyTheRunAndTheStreakGrow)
 {
     m_Sources.versus = nullptr;
-    m_Data->get_Session()->WinStreak = 4;
-    ASSERT_EQ(nullptr, Game::Online::MatchSession::Current());
+    Game::Online::MatchSession* session = m_Data->get_Session();
+    session->WinStreak = 4;
     VictoryBattle::Current()->RecordSessionWin(3);
-    EXPECT_EQ(5, m_Data->get_Session()->WinStreak);
-    EXPECT_EQ(0, m_Data->get_Session()->WinXpTotal);
-    EXPECT_EQ(2500, m_Data->get_Session()->SkillRating);
+    EXPECT_EQ(5, session->WinStreak);
+    EXPECT_EQ(1, session->RunCount);
+    EXPECT_EQ(0, session->Points);
+    EXPECT_EQ(0, session->TotalBaseXp);
+    EXPECT_EQ(2500, session->Rating);
 }
 } // namespace

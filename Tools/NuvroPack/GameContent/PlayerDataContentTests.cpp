@@ -16,6 +16,7 @@
 #include "Game/App/GameSettings.h"
 #include "Game/Figures/LootTable.h"
 #include "Game/Figures/PlayerData.h"
+#include "Game/Online/OnlineSession.h"
 #include "Game/Figures/PlayerDataSources.h"
 #include "Game/Figures/PresetProfile.h"
 #include "Game/Figures/Shop/FigureBox.h"
@@ -132,12 +133,12 @@ TEST_F(PlayerDataContentTest, AddMatchXpClimbsTheBundlesVersusLevels)
     ASSERT_NE(nullptr, sources.VersusLevels().Get());
     Ref<Game::Figures::PlayerData> player = ScriptRuntime::New<Game::Figures::PlayerData>();
     player->AddMatchXp(200, 0);
-    EXPECT_EQ(2, player->Session->Level);
-    EXPECT_EQ(100, player->Session->LevelXp);
-    player->Session->WinStreak = 5;
+    EXPECT_EQ(2, player->get_Session()->Level);
+    EXPECT_EQ(100, player->get_Session()->LevelXp);
+    player->get_Session()->WinStreak = 5;
     player->AddMatchXp(0, 0);
-    EXPECT_EQ(2, player->Session->Level);
-    EXPECT_EQ(130, player->Session->LevelXp) << "the streak's 30";
+    EXPECT_EQ(2, player->get_Session()->Level);
+    EXPECT_EQ(130, player->get_Session()->LevelXp) << "the streak's 30";
 }
 // Each figure has ten coin and run-tally prices that a box reads by its level; the shop
 // list holds the five shops by code, each with the default stock of three rows.

@@ -16,7 +16,9 @@
 #include <vector>
 
 #include "Game/Core/Services/ObjectPool.h"
+#include "Game/Figures/PlayerData.h"
 #include "Game/Figures/PlayerDataSources.h"
+#include "Game/Online/OnlineSession.h"
 #include "Game/FrontEnd/Popups/OverlayPanel.h"
 #include "Game/FrontEnd/Popups/PopupWidget.h"
 #include "Game/Map/TestMapScene.h"
@@ -717,7 +719,7 @@ TEST_F(DialogueManagerTest, AVisitMissionTakesTheSecondOptionInItsModeAndIsDeliv
 
 TEST_F(DialogueManagerTest, TheTextsPutIntoALine)
 {
-    Game::Figures::PlayerData::Instance()->get_Session()->Name = System::String::New("<b>Bo");
+    Game::Figures::PlayerData::Instance()->get_Session()->DisplayName = System::String::New("<b>Bo");
     struct Case
     {
         const char* text;

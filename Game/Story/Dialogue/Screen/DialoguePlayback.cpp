@@ -7,6 +7,7 @@
 #include "Game/Core/Services/SoundPlayer.h"
 #include "Game/Core/Services/ObjectPool.h"
 #include "Game/Figures/PlayerData.h"
+#include "Game/Online/OnlineSession.h"
 #include "Game/FrontEnd/Popups/OverlayPanel.h"
 #include "Game/FrontEnd/Popups/PopupWidget.h"
 #include "Game/Map/GameContext.h"
@@ -138,7 +139,7 @@ std::string DialogueManager::SpokenText(const ConversationLine& line) const
             std::string argument;
             if (System::String::Utf8Of((*line.formatArguments)[i]) == kPlayerNameToken)
                 if (Ref<Game::Figures::PlayerData> player = Game::Figures::PlayerData::Instance(); player != nullptr && player->get_Session() != nullptr)
-                    argument = EscapeRichText(System::String::Utf8Of(player->get_Session()->Name));
+                    argument = EscapeRichText(System::String::Utf8Of(player->get_Session()->DisplayName));
             arguments.push_back(std::move(argument));
         }
         text = ComposeFormat(text, arguments);
