@@ -225,7 +225,7 @@ void FigureCard::OnDestroy()
 }
 } // namespace Game::Collection
 
-NUVRO_SCRIPT_CLASS(Game::Collection::FigureCard, NuvroEngine::NovaBehaviour, "Game.Collection.dll", "Game.Collection", "FigureCard")
+NUVRO_SCRIPT_CLASS(Game::Collection::FigureCard, Game::Collection::CollectionCard, "Game.Collection.dll", "Game.Collection", "FigureCard")
 {
     using Game::Collection::FigureCard;
     c.Field("teamMark", &FigureCard::m_TeamMark);

@@ -7,8 +7,10 @@
 // mark (1) or the unavailable look (2).
 
 #include <cstdint>
+#include <utility>
 
 #include "Game/Collection/MaxLevelColour.h"
+#include "Game/Figures/Hub/CollectionCard.h"
 #include "Game/Figures/FigureInstance.h"
 #include "Game/Toolkits/Sprite2D/ToolkitComponents.h"
 #include "Game/Toolkits/Sprite2D/ToolkitPartComponents.h"
@@ -20,7 +22,7 @@
 
 namespace Game::Collection
 {
-class FigureCard : public NuvroEngine::NovaBehaviour
+class FigureCard : public CollectionCard
 {
 public:
     using GameObjectRef = ScriptRuntime::Ref<NuvroEngine::GameObject>;
@@ -43,7 +45,12 @@ public:
     ScriptRuntime::Ref<Game::Figures::FigureDefinition> Definition() const { return m_Definition; }
     int32_t State() const { return m_State; }
     void SetState(int32_t state);
-    bool IsStack() const { return m_IsStack; }
+    bool IsStack() const override { return m_IsStack; }
+    // The card as the figure grids see it.
+    ScriptRuntime::Ref<Game::Figures::FigureInstance> Figure() const override { return m_Instance; }
+    ScriptRuntime::Ref<Game::Figures::FigureDefinition> StackDefinition() const override { return m_Definition; }
+    int32_t CardState() const override { return m_State; }
+    void SetFigure(ScriptRuntime::Ref<Game::Figures::FigureInstance> figure) override { SetInstance(std::move(figure)); }
     void SetIsStack(bool value) { m_IsStack = value; }
     bool InstanceMode() const { return m_InstanceMode; }
 

@@ -70,7 +70,7 @@ void ByLevel(const Ref<FigureList>& list, bool reverse)
     SortList(list, [reverse](const Game::Figures::FigureInstance& figure) -> int64_t { return reverse ? figure.ValueA() : -int64_t{figure.ValueA()}; });
 }
 
-Ref<FigureCard> AsCard(const CardRef& card) { return Ref<FigureCard>(dynamic_cast<FigureCard*>(card.Get())); }
+Ref<FigureCard> AsCard(const Ref<CollectionCard>& card) { return Ref<FigureCard>(dynamic_cast<FigureCard*>(card.Get())); }
 
 void PlayEffect(const char* name, float delay)
 {
@@ -120,8 +120,8 @@ void PlayAppear(FigureCard& card, float normalizedTime)
 void FigureCollectionPanel::Start()
 {
     if (m_FigureList != nullptr)
-        m_FigureList->SetBinders(DragSlotController::InstanceBinder(this, &FigureCollectionPanel::BindInstanceCard),
-                                 DragSlotController::StackBinder(this, &FigureCollectionPanel::BindStackCard));
+        m_FigureList->SetPopulateCallbacks(DragSlotController::PopulateCardCallback(this, &FigureCollectionPanel::BindInstanceCard),
+                                           DragSlotController::PopulateStackCardCallback(this, &FigureCollectionPanel::BindStackCard));
     Refresh(m_Tabs, false);
 }
 
@@ -129,7 +129,7 @@ void FigureCollectionPanel::OnEnable()
 {
     if (m_FigureList != nullptr)
     {
-        m_FigureList->add_CardDropped(ScriptRuntime::Event<CardRef>::Handler(this, &FigureCollectionPanel::OnCardDropped));
+        m_FigureList->add_DragEnded(ScriptRuntime::Event<CardRef>::Handler(this, &FigureCollectionPanel::OnCardDropped));
         m_FigureList->add_DragStarted(ScriptRuntime::Event<CardRef>::Handler(this, &FigureCollectionPanel::OnCardDragStarted));
         m_FigureList->add_StackOpened(ScriptRuntime::Event<int32_t>::Handler(this, &FigureCollectionPanel::ShowStackOf));
     }
@@ -147,7 +147,7 @@ void FigureCollectionPanel::OnDisable()
 {
     if (m_FigureList != nullptr)
     {
-        m_FigureList->remove_CardDropped(ScriptRuntime::Event<CardRef>::Handler(this, &FigureCollectionPanel::OnCardDropped));
+        m_FigureList->remove_DragEnded(ScriptRuntime::Event<CardRef>::Handler(this, &FigureCollectionPanel::OnCardDropped));
         m_FigureList->remove_DragStarted(ScriptRuntime::Event<CardRef>::Handler(this, &FigureCollectionPanel::OnCardDragStarted));
         m_FigureList->remove_StackOpened(ScriptRuntime::Event<int32_t>::Handler(this, &FigureCollectionPanel::ShowStackOf));
     }
@@ -195,7 +195,7 @@ void FigureCollectionPanel::UnsubscribeTeam()
 void FigureCollectionPanel::OnTeamChanged()
 {
     if (m_FigureList != nullptr)
-        m_FigureList->Redraw(false);
+        m_FigureList->RefillPages();
 }
 
 void FigureCollectionPanel::ClearFigureFilter()
@@ -222,7 +222,7 @@ Ref<FigureList> FigureCollectionPanel::OwnedOfCategory(int32_t category) const
 void FigureCollectionPanel::ShowOneByOne(const Ref<FigureList>& list)
 {
     if (m_FigureList != nullptr)
-        m_FigureList->SetItems(list, false, true, true);
+        m_FigureList->SetItems(list, CardGridMode::Figures, true, true);
 }
 
 void FigureCollectionPanel::DetachSortButtons()
@@ -283,36 +283,36 @@ void FigureCollectionPanel::Refresh(Ref<ToggleGroupComponent> tabs, bool reverse
     if ((tab == kAllTab || tab == kCategoryTab) && m_FigureList != nullptr)
     {
         if (FilterId == kNoFilter)
-            m_FigureList->SetItems(list, true, true, true);
+            m_FigureList->SetItems(list, CardGridMode::Grouped, true, true);
         else
         {
             Ref<FigureList> copies = ScriptRuntime::New<FigureList>();
             for (int32_t i = 0; i < list->Count(); ++i)
                 if (const FigureRef& figure = (*list)[i]; figure->Definition != nullptr && figure->Definition->Id == FilterId)
                     copies->Add(figure);
-            m_FigureList->SetItems(copies, false, false, false);
-            m_FigureList->EnterStackView();
+            m_FigureList->SetItems(copies, CardGridMode::Figures, false, false);
+            m_FigureList->HookBackButton();
         }
         LevelReverse = NewOrderToggle = false;
     }
     if (m_FigureList != nullptr)
-        m_FigureList->RefreshVisible();
+        m_FigureList->RefillPages();
 }
 
 void FigureCollectionPanel::OnCategoryChanged(int32_t)
 {
     if (m_PlayerData == nullptr || m_FigureList == nullptr)
         return;
-    m_FigureList->SetItems(OwnedOfCategory(m_CategoryBar != nullptr ? m_CategoryBar->get_Value() : Game::Map::CategoryFilterBar::kInitialCategory), true, true, true);
+    m_FigureList->SetItems(OwnedOfCategory(m_CategoryBar != nullptr ? m_CategoryBar->get_Value() : Game::Map::CategoryFilterBar::kInitialCategory), CardGridMode::Grouped, true, true);
 }
 
 void FigureCollectionPanel::OnTabButtonClicked(Sprite2D::UIItem& item)
 {
     const Ref<Sprite2DToolkit::ToggleButtonComponent> selected = m_Tabs != nullptr ? m_Tabs->SelectedToggle() : nullptr;
     const Ref<Sprite2DToolkit::UIItemComponent> selectedItem = selected != nullptr ? selected->GetComponent<Sprite2DToolkit::UIItemComponent>() : nullptr;
-    if (selectedItem == nullptr || &selectedItem->Item() != &item || m_FigureList == nullptr || m_FigureList->get_Grouped())
+    if (selectedItem == nullptr || &selectedItem->Item() != &item || m_FigureList == nullptr || m_FigureList->get_Mode() == CardGridMode::Grouped)
         return;
-    m_FigureList->LeaveStackView();
+    m_FigureList->UnhookBackButton();
     FilterId = kNoFilter;
     Refresh(m_Tabs, false);
 }
@@ -394,8 +394,8 @@ void FigureCollectionPanel::OnCardDropped(CardRef card)
     if (figure == nullptr || figure->Definition == nullptr || !figure->Definition->get_TeamEligible() || m_PlayerData == nullptr)
         return;
     NuvroEngine::Vector3 point = card->transform()->position();
-    if (m_FigureList != nullptr && m_FigureList->CardCamera != nullptr && m_FigureList->TeamCamera != nullptr)
-        point = m_FigureList->TeamCamera->ScreenToWorldPoint(m_FigureList->CardCamera->WorldToScreenPoint(point));
+    if (m_FigureList != nullptr && m_FigureList->DragCamera != nullptr && m_TeamCamera != nullptr)
+        point = m_TeamCamera->ScreenToWorldPoint(m_FigureList->DragCamera->WorldToScreenPoint(point));
     // A layer the project lacks (-1) has no drop zone.
     const int32_t layer = NuvroEngine::LayerMask::NameToLayer(System::String::New(kDropZoneLayer));
     const Ref<ScriptRuntime::Array<Ref<NuvroEngine::Collider2D>>> hits =
@@ -418,7 +418,7 @@ NUVRO_SCRIPT_CLASS(Game::Collection::TeamDropZone, NuvroEngine::NovaBehaviour, "
 {
 }
 
-NUVRO_SCRIPT_CLASS(Game::Collection::FigureCollectionPanel, NuvroEngine::NovaBehaviour, "Game.Collection.dll", "Game.Collection", "FigureCollectionPanel")
+NUVRO_SCRIPT_CLASS(Game::Collection::FigureCollectionPanel, Game::Collection::FigureListPanel, "Game.Collection.dll", "Game.Collection", "FigureCollectionPanel")
 {
     using Game::Collection::FigureCollectionPanel;
     constexpr int32_t kRunTime = ScriptRuntime::kFieldPrivate | ScriptRuntime::kFieldNotSerialized;
@@ -430,6 +430,7 @@ NUVRO_SCRIPT_CLASS(Game::Collection::FigureCollectionPanel, NuvroEngine::NovaBeh
     c.Field("m_CategoryTabButton", &FigureCollectionPanel::m_CategoryTabButton);
     c.Field("m_LevelSortButton", &FigureCollectionPanel::m_LevelSortButton);
     c.Field("m_NewSortButton", &FigureCollectionPanel::m_NewSortButton);
+    c.Field("m_TeamCamera", &FigureCollectionPanel::m_TeamCamera);
     c.Field("LevelReverse", &FigureCollectionPanel::LevelReverse, kRunTime);
     c.Field("NewOrderToggle", &FigureCollectionPanel::NewOrderToggle, kRunTime);
     c.Field("FilterId", &FigureCollectionPanel::FilterId, kRunTime);

@@ -11,6 +11,7 @@
 
 #include "Game/Collection/FigureCard.h"
 #include "Game/Figures/Hub/DragSlotController.h"
+#include "Game/Figures/Hub/FigureListPanel.h"
 #include "Game/Figures/PlayerData.h"
 #include "Game/Map/CategoryFilter/CategoryFilterBar.h"
 #include "Game/Toolkits/Sprite2D/ToggleGroupComponent.h"
@@ -25,9 +26,10 @@ class TeamDropZone : public NuvroEngine::NovaBehaviour
 {
 };
 
-class FigureCollectionPanel : public NuvroEngine::NovaBehaviour
+class FigureCollectionPanel : public FigureListPanel
 {
 public:
+    using CardRef = ScriptRuntime::Ref<CollectionCard>;
     using PlayerDataRef = ScriptRuntime::Ref<Game::Figures::PlayerData>;
     using ItemRef = ScriptRuntime::Ref<Sprite2DToolkit::UIItemComponent>;
 
@@ -56,6 +58,7 @@ public:
     void set_PlayerData(PlayerDataRef data) { SetPlayerData(std::move(data)); }
     // Forgets the opened stack and refreshes.
     void ClearFigureFilter();
+    void ShowFullList() override { ClearFigureFilter(); }
     void SetTabsInteractable(bool on);
     void SetCategoryTabsInteractable(bool on);
     void Refresh(ScriptRuntime::Ref<Sprite2DToolkit::ToggleGroupComponent> tabs, bool reverse);
@@ -86,6 +89,8 @@ public:
     ItemRef m_CategoryTabButton;
     ItemRef m_LevelSortButton;
     ItemRef m_NewSortButton;
+    // The camera of the team area, where a dragged card drawn by the list's camera lands.
+    ScriptRuntime::Ref<NuvroEngine::Camera> m_TeamCamera;
 
     bool LevelReverse;
     bool NewOrderToggle;

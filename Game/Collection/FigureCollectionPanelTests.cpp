@@ -50,18 +50,21 @@ protected:
 
         m_Panel = &AddInactiveWidget<FigureCollectionPanel>("panel");
         GameObjectRef list = MakeObject("figure list");
+        list->SetActive(false);
+        list->AddComponent<Sprite2DToolkit::UIItemComponent>();
         m_List = list->AddComponent<DragSlotController>();
-        m_List->ItemsPerPage = kCards;
-        m_List->IsSetUp = true;
-        Ref<SlotPage> page = list->AddComponent<SlotPage>();
-        page->Entries = ScriptRuntime::New<SlotPage::EntryList>();
-        for (int i = 0; i < kCards; ++i)
-        {
-            Ref<SlotEntry> entry = list->AddComponent<SlotEntry>();
-            entry->Card = Card(i);
-            page->Entries->Add(entry);
-        }
-        m_List->Pages->Add(page);
+        m_List->Rows = 1;
+        m_List->Columns = kCards;
+        m_List->ContentRoot = list->transform();
+        m_List->PageToggleGroup = MakeObject("page dots")->AddComponent<Sprite2DToolkit::ToggleGroupComponent>();
+        GameObjectRef page = MakeObject("page");
+        page->SetActive(false);
+        m_List->PagePrefab = page->AddComponent<CardPage>();
+        Ref<FigureCard> prefab = Card(0);
+        prefab->gameObject()->AddComponent<Sprite2DToolkit::UIItemComponent>();
+        prefab->gameObject()->SetActive(false);
+        m_List->CardPrefab = prefab;
+        list->SetActive(true);
         m_Panel->m_FigureList = m_List;
 
         GameObjectRef tabs = MakeObject("tabs");
@@ -97,7 +100,7 @@ protected:
     void Frame() { m_Loop.Frame(kFrame); }
     Ref<Sprite2DToolkit::UIItemComponent> TabItem(int32_t index) { return (*m_Tabs->m_Toggles)[index]->GetComponent<Sprite2DToolkit::UIItemComponent>(); }
     // A card with every part the card draws.
-    CardRef Card(int index)
+    Ref<FigureCard> Card(int index)
     {
         GameObjectRef object = MakeObject(("card" + std::to_string(index)).c_str());
         object->SetActive(false);
@@ -143,15 +146,16 @@ protected:
         std::vector<std::string> shown;
         for (int32_t e = 0; e < kCards; ++e)
         {
-            const Ref<SlotEntry>& entry = (*(*m_List->Pages)[0]->Entries)[e];
-            if (entry->Figure == nullptr)
+            FigureCard* card = CardAt(e);
+            if (!card->gameObject()->activeSelf())
                 continue;
-            const auto* card = static_cast<const FigureCard*>(entry->Card.Get());
             shown.push_back(card->IsStack() ? "s" + std::to_string(card->Definition()->Id) : "u" + std::to_string(card->Instance()->Value()));
         }
         return shown;
     }
     using Shows = std::vector<std::string>;
+    // The card in the slot of the page shown.
+    FigureCard* CardAt(int32_t slot) { return static_cast<FigureCard*>((*(*m_List->ActivePages)[0]->Cards)[slot].Get()); }
 
     FigureCollectionPanel* m_Panel = nullptr;
     Ref<DragSlotController> m_List;
@@ -163,12 +167,11 @@ protected:
 TEST_F(FigureCollectionPanelTest, WithoutPlayerDataNoRefreshTouchesTheList)
 {
     Own(m_Bolt, 1);
-    Ref<FigureList> before = m_List->Items;
     m_Panel->Start();
     for (int32_t tab : {2, 3, 4, 1, 0})
         m_Tabs->Select(tab);
     m_Panel->ClearFigureFilter();
-    EXPECT_EQ(before.Get(), m_List->Items.Get());
+    EXPECT_EQ(0, m_List->Items->Count());
     EXPECT_EQ(Shows{}, Shown());
 }
 
@@ -180,7 +183,7 @@ TEST_F(FigureCollectionPanelTest, AStackOpensClosesAndComesBackAfterAnotherTab)
     Own(m_Bolt, 3);
     Bind();
     EXPECT_EQ((Shows{"u2", "s1", "u5"}), Shown()) << "grouped in sort order, the two copies one stack";
-    EXPECT_EQ("2", static_cast<FigureCard*>((*(*m_List->Pages)[0]->Entries)[1]->Card.Get())->m_CountText->Text()) << "of two";
+    EXPECT_EQ("2", CardAt(1)->m_CountText->Text()) << "of two";
 
     m_List->OpenStack(1);
     EXPECT_EQ((Shows{"u1", "u3"}), Shown());
@@ -188,7 +191,7 @@ TEST_F(FigureCollectionPanelTest, AStackOpensClosesAndComesBackAfterAnotherTab)
 
     m_Tabs->Select(2);
     EXPECT_EQ(4u, Shown().size()) << "the new tab lists every figure one by one";
-    EXPECT_FALSE(m_List->get_Grouped());
+    EXPECT_EQ(CardGridMode::Figures, m_List->get_Mode());
     m_Tabs->Select(0);
     EXPECT_EQ((Shows{"u1", "u3"}), Shown()) << "the stack again: its id is kept";
     EXPECT_EQ(1, m_Panel->FilterId);
@@ -264,7 +267,7 @@ TEST_F(FigureCollectionPanelTest, TheFavouritesTabListsOnlyFavouritesInOwnedOrde
     m_Tabs->Select(4);
     EXPECT_EQ(Shows{}, Shown());
     EXPECT_EQ(0, m_List->Items->Count()) << "an empty list handed over";
-    EXPECT_FALSE(m_List->get_Grouped());
+    EXPECT_EQ(CardGridMode::Figures, m_List->get_Mode());
     (*PlayerData::Instance()->CollectionB())[2]->SetIsFavourite(true);
     (*PlayerData::Instance()->CollectionB())[0]->SetIsFavourite(true);
     m_Tabs->Select(0);
@@ -311,24 +314,24 @@ TEST_F(FigureCollectionPanelTest, ACardDroppedOnTheTeamAreaJoinsATeamOfFiveOnly)
     };
     for (const Case& c : cases)
     {
-        CardRef copy = Card(100 + c.uid);
-        static_cast<FigureCard*>(copy.Get())->SetInstance(data->FindFigureBySerial(c.uid));
+        Ref<FigureCard> copy = Card(100 + c.uid);
+        copy->SetInstance(data->FindFigureBySerial(c.uid));
         copy->transform()->set_position(NuvroEngine::Vector3{c.x, 10.0f, 0.0f});
-        m_List->CardDropped.Invoke(copy);
+        m_List->DragEnded.Invoke(copy);
         EXPECT_EQ(c.team, data->get_CollectionA()->Count()) << c.what;
         EXPECT_EQ(c.sounds, m_Sounds.m_Requests.size()) << c.what;
     }
     EXPECT_EQ(FigureCollectionPanel::kDropSound, m_Sounds.m_Requests.back().name);
     EXPECT_EQ(0.0f, m_Sounds.m_Requests.back().delay);
     m_Tabs->Select(2);
-    const Ref<SlotEntry>& first = (*(*m_List->Pages)[0]->Entries)[0];
-    EXPECT_EQ(8, first->Figure->Value()) << "newest first";
-    EXPECT_EQ(0, static_cast<FigureCard*>(first->Card.Get())->State());
-    const Ref<SlotEntry>& joined = (*(*m_List->Pages)[0]->Entries)[2];
-    EXPECT_EQ(6, joined->Figure->Value());
-    EXPECT_EQ(1, static_cast<FigureCard*>(joined->Card.Get())->State()) << "the team mark";
+    const FigureCard* first = CardAt(0);
+    EXPECT_EQ(8, first->Figure()->Value()) << "newest first";
+    EXPECT_EQ(0, first->State());
+    FigureCard* joined = CardAt(2);
+    EXPECT_EQ(6, joined->Figure()->Value());
+    EXPECT_EQ(1, joined->State()) << "the team mark";
 
-    m_List->DragStarted.Invoke(joined->Card);
+    m_List->DragStarted.Invoke(Ref<CollectionCard>(joined));
     EXPECT_EQ(FigureCollectionPanel::kPickUpSound, m_Sounds.m_Requests.back().name);
     EXPECT_EQ(0.2f, m_Sounds.m_Requests.back().delay);
 }
@@ -337,7 +340,7 @@ TEST_F(FigureCollectionPanelTest, TheTeamsChangesRedrawTheTeamMarks)
 {
     Ref<FigureInstance> figure = Own(m_Bolt, 1);
     Bind();
-    const auto* card = static_cast<const FigureCard*>((*(*m_List->Pages)[0]->Entries)[0]->Card.Get());
+    const FigureCard* card = CardAt(0);
     EXPECT_EQ(0, card->State());
     PlayerData::Instance()->AddToTeam(figure);
     EXPECT_EQ(1, card->State());

@@ -1,139 +1,290 @@
 #include "Game/Figures/Hub/DragSlotController.h"
 
 #include <string>
-#include <unordered_map>
+#include <unordered_set>
 
+#include "Game/Core/Helpers/GameUtils.h"
+#include "Game/Core/Services/SoundPlayerInterface.h"
+#include "Game/Figures/Hub/LoadoutHubScreen.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/CoreModule/Debug.h"
+#include "ScriptApi/CoreModule/GameObject.h"
+#include "ScriptApi/CoreModule/MathValueTypes.h"
 
 namespace Game::Collection
 {
 using ScriptRuntime::Ref;
 
+namespace
+{
+int32_t DefinitionIdOf(const FigureRef& figure)
+{
+    return figure != nullptr && figure->Definition != nullptr ? figure->Definition->Id : -1;
+}
+
+bool SameFigures(const Ref<FigureList>& a, const Ref<FigureList>& b)
+{
+    const int32_t count = a != nullptr ? a->Count() : 0;
+    if (count != (b != nullptr ? b->Count() : 0))
+        return false;
+    for (int32_t i = 0; i < count; ++i)
+        if ((*a)[i].Get() != (*b)[i].Get())
+            return false;
+    return true;
+}
+
+void CopyInto(const Ref<FigureList>& from, const Ref<FigureList>& into)
+{
+    into->Clear();
+    for (int32_t i = 0; from != nullptr && i < from->Count(); ++i)
+        into->Add((*from)[i]);
+}
+} // namespace
+
 void DragSlotController::ctor()
 {
-    Items = ScriptRuntime::New<FigureList>();
-    Pages = ScriptRuntime::New<PageList>();
-    ReturnItems = Items;
-    ItemsPerPage = 1;
-    AllowDrag = true;
-    AllowScroll = true;
-    AllowPageJump = true;
+    PagedCardGrid::ctor();
+    DragLayerName = System::String::New(kDragLayerName);
+    AllowDragOut = true;
+    ScrollFollowsFinger = true;
+    PageDotsSelectable = true;
     AllowTap = true;
+    GroupedDefinitions = ScriptRuntime::New<DefinitionList>();
+    Items = ScriptRuntime::New<FigureList>();
+    RememberedItems = ScriptRuntime::New<FigureList>();
 }
 
-void DragSlotController::SetBinders(InstanceBinder instanceBinder, StackBinder stackBinder)
+void DragSlotController::OnDestroy()
 {
-    m_InstanceBinder = std::move(instanceBinder);
-    m_StackBinder = std::move(stackBinder);
+    UnhookBackButton();
+    PagedCardGrid::OnDestroy();
 }
 
-void DragSlotController::SetItems(Ref<FigureList> items, bool grouped, bool animate, bool remember)
+DragSlotController::CollectionCardRef DragSlotController::AsCollectionCard(const CardRef& card)
 {
-    if (!IsSetUp)
+    return CollectionCardRef(dynamic_cast<CollectionCard*>(card.Get()));
+}
+
+void DragSlotController::SetPopulateCallbacks(PopulateCardCallback populateCard, PopulateStackCardCallback populateStackCard)
+{
+    PopulateCard = std::move(populateCard);
+    PopulateStackCard = std::move(populateStackCard);
+}
+
+void DragSlotController::SetItems(Ref<FigureList> items, CardGridMode mode, bool animate, bool remember)
+{
+    if (!IsInitialised)
         return;
-    bool equal = items.Get() == Items.Get();
-    if (!equal && items.Get() != nullptr && Items.Get() != nullptr && items->Count() == Items->Count())
+    Mode = mode;
+    // The first list, even an empty one, is shown in full: the dots and label start
+    // with no page count.
+    if (m_ListShown && SameFigures(items, Items))
     {
-        equal = true;
-        for (int32_t i = 0; equal && i < items->Count(); ++i)
-            equal = (*items)[i].Get() == (*Items)[i].Get();
+        RefillPages();
+        return;
     }
+    m_ListShown = true;
     if (remember)
-        ReturnItems = items;
-    // The same figures shown another way are another list of cards.
-    if (equal && grouped == Grouped)
+        CopyInto(items, RememberedItems);
+    CopyInto(items, Items);
+    GroupedDefinitions->Clear();
+    std::unordered_set<int32_t> grouped;
+    for (int32_t i = 0; i < Items->Count(); ++i)
+        if (const FigureRef& figure = (*Items)[i]; figure != nullptr && figure->Definition != nullptr && grouped.insert(figure->Definition->Id).second)
+            GroupedDefinitions->Add(figure->Definition);
+    ResetPages(EntryCount());
+    ShowFirstPage();
+    if (Mode == CardGridMode::Figures)
+        UnhookBackButton();
+    LayoutPages(animate);
+}
+
+int32_t DragSlotController::EntryCount() const
+{
+    return Mode == CardGridMode::Grouped ? GroupedDefinitions->Count() : Items->Count();
+}
+
+void DragSlotController::FillPage(Ref<CardPage> page, int32_t firstIndex, bool animate)
+{
+    for (int32_t i = firstIndex; i < firstIndex + CardsPerPage; ++i)
     {
-        Redraw(animate);
+        const CardRef& slot = (*page->Cards)[i % CardsPerPage];
+        if (i >= EntryCount())
+        {
+            slot->gameObject()->SetActive(false);
+            continue;
+        }
+        if (!slot->gameObject()->activeSelf())
+            slot->gameObject()->SetActive(true);
+        const CollectionCardRef card = AsCollectionCard(slot);
+        if (Mode == CardGridMode::Grouped)
+        {
+            const DefinitionRef& definition = (*GroupedDefinitions)[i];
+            int32_t count = 0;
+            FigureRef first;
+            for (int32_t f = 0; f < Items->Count(); ++f)
+                if (DefinitionIdOf((*Items)[f]) == definition->Id)
+                {
+                    if (count++ == 0)
+                        first = (*Items)[f];
+                }
+            if (count > 1)
+            {
+                if (PopulateStackCard)
+                    PopulateStackCard(card, definition, count, animate);
+            }
+            else if (PopulateCard)
+                PopulateCard(card, first, animate);
+        }
+        else if (PopulateCard)
+            PopulateCard(card, (*Items)[i], animate);
+        PlaceCard(slot, i);
+    }
+}
+
+PagedCardGrid::CardRef DragSlotController::CreateCard()
+{
+    return CardPrefab != nullptr ? CardRef(NuvroEngine::Object::Instantiate(CardPrefab)) : nullptr;
+}
+
+void DragSlotController::CardPressed(const CardRef& card)
+{
+    PressedCard = card;
+    const CollectionCardRef pressed = AsCollectionCard(card);
+    if (pressed != nullptr && pressed->CardState() != 0)
+        ReleaseCardButton(card);
+    else
+        HoldTime = 0.0f;
+}
+
+bool DragSlotController::CanHold(const CardRef& card) const
+{
+    const CollectionCardRef pressed = AsCollectionCard(card);
+    return pressed != nullptr && pressed->CardState() == 0 && !pressed->IsStack();
+}
+
+PagedCardGrid::CardRef DragSlotController::MakeDragCopy(const CardRef& card)
+{
+    const CollectionCardRef source = AsCollectionCard(card);
+    CollectionCardRef copy = NuvroEngine::Object::Instantiate(source);
+    if (copy != nullptr)
+        copy->SetFigure(source->Figure());
+    return copy;
+}
+
+void DragSlotController::DragBegan(const CardRef& copy)
+{
+    const int32_t layer = NuvroEngine::LayerMask::NameToLayer(DragLayerName);
+    if (layer >= 0)
+        Game::Core::GameUtils::SetLayerRecursively(copy->gameObject(), layer);
+    DragStarted.Invoke(AsCollectionCard(copy));
+}
+
+void DragSlotController::DragFinished(const CardRef& copy)
+{
+    NuvroEngine::Debug::Log(System::String::New(kDragEndedText));
+    DragEnded.Invoke(AsCollectionCard(copy));
+}
+
+void DragSlotController::TapOnCard(const CardRef& slot)
+{
+    const CollectionCardRef card = AsCollectionCard(slot);
+    if (card == nullptr)
+        return;
+    if (!card->IsStack())
+    {
+        UnhookBackButton();
+        FigureTapped.Invoke(card->Figure());
         return;
     }
-    Grouped = grouped;
-    Items = items;
-    CurrentPage = 0;
-    Show(animate);
-}
-
-std::vector<DragSlotController::Card> DragSlotController::Cards() const
-{
-    std::vector<Card> cards;
-    // The card of each definition met so far.
-    std::unordered_map<const Game::Figures::FigureDefinition*, size_t> cardOf;
-    for (int32_t i = 0; Items.Get() != nullptr && i < Items->Count(); ++i)
+    const DefinitionRef definition = card->StackDefinition();
+    const int32_t id = definition != nullptr ? definition->Id : -1;
+    int32_t copies = 0;
+    FigureRef only;
+    for (int32_t i = 0; i < Items->Count(); ++i)
+        if (DefinitionIdOf((*Items)[i]) == id && copies++ == 0)
+            only = (*Items)[i];
+    if (copies > 1)
     {
-        const FigureRef& figure = (*Items)[i];
-        const Game::Figures::FigureDefinition* definition = figure != nullptr ? figure->Definition.Get() : nullptr;
-        if (Grouped && definition != nullptr)
-        {
-            const auto [at, added] = cardOf.try_emplace(definition, cards.size());
-            if (!added)
-            {
-                ++cards[at->second].copies;
-                continue;
-            }
-        }
-        cards.push_back(Card{figure, 1});
+        OpenStack(id);
+        return;
     }
-    return cards;
-}
-
-void DragSlotController::RebuildPages() { Show(false); }
-
-void DragSlotController::Redraw(bool animate) { Show(animate); }
-
-void DragSlotController::Show(bool animate)
-{
-    const std::vector<Card> cards = Cards();
-    const int32_t perPage = ItemsPerPage > 0 ? ItemsPerPage : 1;
-    for (int32_t p = 0; Pages.Get() != nullptr && p < Pages->Count(); ++p)
-    {
-        Ref<SlotPage> page = (*Pages)[p];
-        for (int32_t e = 0; page != nullptr && page->Entries.Get() != nullptr && e < page->Entries->Count(); ++e)
-        {
-            const size_t at = static_cast<size_t>(p * perPage + e);
-            Ref<SlotEntry> entry = (*page->Entries)[e];
-            entry->Figure = at < cards.size() ? cards[at].figure : FigureRef();
-            if (at >= cards.size() || entry->Card == nullptr || cards[at].figure == nullptr)
-                continue;
-            if (cards[at].copies > 1)
-            {
-                if (m_StackBinder)
-                    m_StackBinder(entry->Card, cards[at].figure->Definition, cards[at].copies, animate);
-            }
-            else if (m_InstanceBinder)
-                m_InstanceBinder(entry->Card, cards[at].figure, animate);
-        }
-    }
+    UnhookBackButton();
+    if (copies == 1)
+        FigureTapped.Invoke(only);
 }
 
 void DragSlotController::OpenStack(int32_t definitionId)
 {
     Ref<FigureList> copies = ScriptRuntime::New<FigureList>();
-    for (int32_t i = 0; Items.Get() != nullptr && i < Items->Count(); ++i)
-        if (const FigureRef& figure = (*Items)[i]; figure != nullptr && figure->Definition != nullptr && figure->Definition->Id == definitionId)
-            copies->Add(figure);
-    SetItems(copies, false, true, false);
-    StackOpened.Invoke(definitionId);
+    for (int32_t i = 0; i < Items->Count(); ++i)
+        if (DefinitionIdOf((*Items)[i]) == definitionId)
+            copies->Add((*Items)[i]);
+    SetItems(copies, CardGridMode::Figures, true, false);
+    Game::Core::SoundPlayRequest request;
+    request.name = kStackOpenSound;
+    request.volume = 1.0f;
+    if (Game::Core::ISoundPlayer* player = Game::Core::ISoundPlayer::Instance(); player != nullptr)
+        player->Play(request);
+    HookBackButton();
+    StackOpened.Invoke(DefinitionIdOf(copies->Count() > 0 ? (*copies)[0] : nullptr));
 }
 
 void DragSlotController::ScrollToItem(FigureRef item)
 {
-    const int32_t at = Items.Get() != nullptr ? Items->IndexOf(item) : -1;
-    if (at < 0)
+    const int32_t index = Items->IndexOf(item);
+    if (index < 0 || CardsPerPage <= 0)
         return;
-    CurrentPage = at / (ItemsPerPage > 0 ? ItemsPerPage : 1);
-    NuvroEngine::Debug::Log(System::String::New(kScrolledText + std::to_string(CurrentPage)));
+    GoToPage(index / CardsPerPage);
+    NuvroEngine::Debug::Log(System::String::New(kScrolledText + std::to_string(index / CardsPerPage)));
 }
 
-Ref<SlotPage> DragSlotController::FindSlot(FigureRef item)
+Ref<CardPage> DragSlotController::FindPageWithItem(FigureRef item)
 {
-    for (int32_t p = 0; Pages.Get() != nullptr && p < Pages->Count(); ++p)
+    for (int32_t p = 0; p < ActivePages->Count(); ++p)
     {
-        Ref<SlotPage> page = (*Pages)[p];
-        for (int32_t e = 0; page != nullptr && page->Entries.Get() != nullptr && e < page->Entries->Count(); ++e)
-            if ((*page->Entries)[e]->Figure.Get() == item.Get())
+        const Ref<CardPage>& page = (*ActivePages)[p];
+        for (int32_t c = 0; page->Cards != nullptr && c < page->Cards->Count(); ++c)
+            if (const CollectionCardRef card = AsCollectionCard((*page->Cards)[c]); card != nullptr && card->Figure().Get() == item.Get())
                 return page;
     }
     return nullptr;
+}
+
+void DragSlotController::HookBackButton()
+{
+    Ref<LoadoutHubScreen> hub = LoadoutHubScreen::get_Instance();
+    if (hub == nullptr)
+        return;
+    if (hub->BackButton != nullptr && m_BackHook == 0)
+        m_BackHook = hub->BackButton->Item().OnClick.Add([this] { OnBack(); });
+    hub->StackOpen = true;
+}
+
+void DragSlotController::UnhookBackButton()
+{
+    Ref<LoadoutHubScreen> hub = LoadoutHubScreen::get_Instance();
+    if (hub == nullptr)
+    {
+        m_BackHook = 0;
+        return;
+    }
+    if (hub->BackButton != nullptr && m_BackHook != 0)
+        hub->BackButton->Item().OnClick.Remove(m_BackHook);
+    m_BackHook = 0;
+    hub->StackOpen = false;
+}
+
+void DragSlotController::OnBack()
+{
+    UnhookBackButton();
+    Ref<LoadoutHubScreen> hub = LoadoutHubScreen::get_Instance();
+    if (hub == nullptr)
+        return;
+    if (hub->CollectionPanel != nullptr && hub->CollectionPanel->gameObject()->activeInHierarchy())
+        hub->CollectionPanel->ShowFullList();
+    else if (hub->TrainingPanel != nullptr && hub->TrainingPanel->gameObject()->activeInHierarchy())
+        hub->TrainingPanel->ShowFullList();
 }
 } // namespace Game::Collection
 
@@ -141,50 +292,50 @@ namespace
 {
 void TraverseDragSlotController(ScriptRuntime::Object* object, ScriptRuntime::ReferenceVisitor& visitor)
 {
-    auto* slots = static_cast<Game::Collection::DragSlotController*>(object);
-    slots->m_InstanceBinder.VisitReferences(visitor);
-    slots->m_StackBinder.VisitReferences(visitor);
-    slots->FigurePicked.VisitReferences(visitor);
-    slots->CardDropped.VisitReferences(visitor);
-    slots->DragStarted.VisitReferences(visitor);
-    slots->StackOpened.VisitReferences(visitor);
+    auto* grid = static_cast<Game::Collection::DragSlotController*>(object);
+    grid->FigureTapped.VisitReferences(visitor);
+    grid->DragEnded.VisitReferences(visitor);
+    grid->DragStarted.VisitReferences(visitor);
+    grid->StackOpened.VisitReferences(visitor);
+    grid->PopulateCard.VisitReferences(visitor);
+    grid->PopulateStackCard.VisitReferences(visitor);
 }
 } // namespace
 
-NUVRO_SCRIPT_CLASS(Game::Collection::SlotEntry, NuvroEngine::NovaBehaviour, "Game.Collection.dll", "Game.Collection", "SlotEntry")
+NUVRO_SCRIPT_CLASS(Game::Collection::CollectionCard, NuvroEngine::NovaBehaviour, "Game.Collection.dll", "Game.Collection", "CollectionCard")
 {
-    c.Field("Figure", &Game::Collection::SlotEntry::Figure);
-    c.Field("Input", &Game::Collection::SlotEntry::Input);
-    c.Field("Card", &Game::Collection::SlotEntry::Card);
+    using Game::Collection::CollectionCard;
+    c.Method("get_Figure", &CollectionCard::Figure);
+    c.Method("get_StackDefinition", &CollectionCard::StackDefinition);
+    c.Method("get_IsStack", &CollectionCard::IsStack);
+    c.Method("get_CardState", &CollectionCard::CardState);
+    c.Method("SetFigure", &CollectionCard::SetFigure);
 }
-NUVRO_SCRIPT_CLASS(Game::Collection::SlotPage, NuvroEngine::NovaBehaviour, "Game.Collection.dll", "Game.Collection", "SlotPage")
+
+NUVRO_SCRIPT_CLASS(Game::Collection::FigureListPanel, NuvroEngine::NovaBehaviour, "Game.Collection.dll", "Game.Collection", "FigureListPanel")
 {
-    c.Field("Entries", &Game::Collection::SlotPage::Entries);
+    c.Method("ShowFullList", &Game::Collection::FigureListPanel::ShowFullList).Virtual();
 }
-NUVRO_SCRIPT_CLASS(Game::Collection::DragSlotController, NuvroEngine::NovaBehaviour, "Game.Collection.dll", "Game.Collection", "DragSlotController")
+
+NUVRO_SCRIPT_CLASS(Game::Collection::DragSlotController, Game::Collection::PagedCardGrid, "Game.Collection.dll", "Game.Collection", "DragSlotController")
 {
     using Game::Collection::DragSlotController;
-    c.Field("Items", &DragSlotController::Items);
-    c.Field("ReturnItems", &DragSlotController::ReturnItems);
-    c.Field("Pages", &DragSlotController::Pages);
-    c.Field("CardCamera", &DragSlotController::CardCamera);
-    c.Field("TeamCamera", &DragSlotController::TeamCamera);
-    c.Field("ItemsPerPage", &DragSlotController::ItemsPerPage);
-    c.Field("CurrentPage", &DragSlotController::CurrentPage);
-    c.Field("Grouped", &DragSlotController::Grouped);
-    c.Field("InStackView", &DragSlotController::InStackView);
-    c.Field("IsSetUp", &DragSlotController::IsSetUp);
-    c.Field("AllowDrag", &DragSlotController::AllowDrag);
-    c.Field("AllowScroll", &DragSlotController::AllowScroll);
-    c.Field("AllowPageJump", &DragSlotController::AllowPageJump);
+    c.Field("DragLayerName", &DragSlotController::DragLayerName);
+    c.Field("CardPrefab", &DragSlotController::CardPrefab);
+    c.Field("AllowDragOut", &DragSlotController::AllowDragOut);
+    c.Field("ScrollFollowsFinger", &DragSlotController::ScrollFollowsFinger);
+    c.Field("PageDotsSelectable", &DragSlotController::PageDotsSelectable);
     c.Field("AllowTap", &DragSlotController::AllowTap);
-    c.Method("SetItems", &DragSlotController::SetItems).Virtual();
-    c.Method("ScrollToItem", &DragSlotController::ScrollToItem).Virtual();
-    c.Method("FindSlot", &DragSlotController::FindSlot).Virtual();
-    c.Method("Redraw", &DragSlotController::Redraw).Virtual();
-    c.Method("RefreshVisible", &DragSlotController::RefreshVisible).Virtual();
-    c.Method("EnterStackView", &DragSlotController::EnterStackView).Virtual();
-    c.Method("LeaveStackView", &DragSlotController::LeaveStackView).Virtual();
-    c.Method("OpenStack", &DragSlotController::OpenStack);
+    c.Field("GroupedDefinitions", &DragSlotController::GroupedDefinitions);
+    c.Field("Items", &DragSlotController::Items);
+    c.Field("RememberedItems", &DragSlotController::RememberedItems);
     c.Traverse(&TraverseDragSlotController);
+    c.Method("ctor", &DragSlotController::ctor);
+    c.Method("OnDestroy", &DragSlotController::OnDestroy);
+    c.Method("ScrollToItem", &DragSlotController::ScrollToItem);
+    c.Method("FindPageWithItem", &DragSlotController::FindPageWithItem);
+    c.Method("OpenStack", &DragSlotController::OpenStack);
+    c.Method("OnBack", &DragSlotController::OnBack);
+    c.Method("get_Items", &DragSlotController::get_Items);
+    c.Method("get_RememberedItems", &DragSlotController::get_RememberedItems);
 }

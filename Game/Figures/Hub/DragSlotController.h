@@ -1,123 +1,116 @@
 #pragma once
-// A paged list of figures that the hub's panels show: pages of entries in the scene, each
-// entry showing one card of the list in order (page p, entry e shows card
-// p x ItemsPerPage + e), and four switches that each guard one interaction. Grouped, the
-// list shows one card per definition, in the order of each definition's first copy; a
-// definition with several copies is a stack card with the number of copies. The cards are
-// drawn by the two binders its owner hands it.
+// The paged grid of the player's figures, on the shared grid core. The owner gives the
+// list and two populate callbacks and hears the grid's events. One card per figure, or,
+// grouped, one card per definition in the order of each definition's first copy, with a
+// definition owned more than once shown as a stack. A tap picks a figure; a tap on a
+// stack lists that definition's copies one by one and holds the hub's back button until
+// the owner's list is shown again. A card in another state than 0 is let go at once when
+// pressed: it taps but never drags. Four switches guard the drag-out, the finger-following
+// scroll, the page dots and the tap.
 
 #include <cstdint>
-#include <vector>
 
 #include "Game/Figures/FigureInstance.h"
+#include "Game/Figures/Hub/CollectionCard.h"
+#include "Game/Figures/Hub/PagedCardGrid.h"
 #include "Platform/ScriptRuntime/ScriptCollections.h"
 #include "Platform/ScriptRuntime/ScriptDelegate.h"
-#include "ScriptApi/CoreModule/Camera.h"
-#include "ScriptApi/CoreModule/EngineObjects.h"
-#include "ScriptApi/CoreModule/NovaBehaviour.h"
 
 namespace Game::Collection
 {
 using FigureRef = ScriptRuntime::Ref<Game::Figures::FigureInstance>;
 using FigureList = System::Collections::Generic::List<FigureRef>;
-// The card behaviour of an entry, as the list's owner knows it.
-using CardRef = ScriptRuntime::Ref<NuvroEngine::NovaBehaviour>;
 
-// One shown card with the behaviour that takes its input. Figure is the figure shown, for
-// a stack the first listed copy.
-class SlotEntry : public NuvroEngine::NovaBehaviour
+enum class CardGridMode : int32_t
 {
-public:
-    FigureRef Figure;
-    ScriptRuntime::Ref<NuvroEngine::Behaviour> Input;
-    CardRef Card;
+    Figures = 0,
+    Grouped = 1,
 };
 
-class SlotPage : public NuvroEngine::NovaBehaviour
+class DragSlotController : public PagedCardGrid
 {
 public:
-    using EntryList = System::Collections::Generic::List<ScriptRuntime::Ref<SlotEntry>>;
+    using CollectionCardRef = ScriptRuntime::Ref<CollectionCard>;
+    using DefinitionRef = ScriptRuntime::Ref<Game::Figures::FigureDefinition>;
+    using DefinitionList = System::Collections::Generic::List<DefinitionRef>;
+    using PopulateCardCallback = ScriptRuntime::Delegate<void(CollectionCardRef, FigureRef, bool)>;
+    using PopulateStackCardCallback = ScriptRuntime::Delegate<void(CollectionCardRef, DefinitionRef, int32_t, bool)>;
 
-    ScriptRuntime::Ref<EntryList> Entries;
-};
-
-class DragSlotController : public NuvroEngine::NovaBehaviour
-{
-public:
-    using PageList = System::Collections::Generic::List<ScriptRuntime::Ref<SlotPage>>;
-    // (card, figure, animate) and (card, definition, copies, animate).
-    using InstanceBinder = ScriptRuntime::Delegate<void(CardRef, FigureRef, bool)>;
-    using StackBinder = ScriptRuntime::Delegate<void(CardRef, ScriptRuntime::Ref<Game::Figures::FigureDefinition>, int32_t, bool)>;
-
+    static constexpr const char* kDragLayerName = "DragCards";
+    static constexpr const char* kStackOpenSound = "Sfx_StackOpen";
+    static constexpr const char* kDragEndedText = "DragSlotController: drag ended";
     static constexpr const char* kScrolledText = "DragSlotController: page ";
 
     void ctor();
+    void OnDestroy();
 
-    void SetBinders(InstanceBinder instanceBinder, StackBinder stackBinder);
-    // Nothing before the controller is set up. A list of the same figures in the same order
-    // shown the same way only re-binds the cards; any other is stored with its grouping and
-    // the pages show it from the first one. With `remember` it is also the list to return
-    // to when a stack is left.
-    virtual void SetItems(ScriptRuntime::Ref<FigureList> items, bool grouped, bool animate, bool remember);
-    // Re-binds the cards of every page.
-    virtual void Redraw(bool animate);
-    virtual void RefreshVisible() { Redraw(false); }
-    bool get_Grouped() const { return Grouped; }
-    // What a tap on a stack card does: lists that definition's copies of the list one by one
-    // and raises StackOpened with the definition's id.
+    void SetPopulateCallbacks(PopulateCardCallback populateCard, PopulateStackCardCallback populateStackCard);
+    // Nothing before awake. A list equal to the one shown only refills the pages; any
+    // other is shown from the first page (and, when asked, kept as the remembered list).
+    void SetItems(ScriptRuntime::Ref<FigureList> items, CardGridMode mode, bool animate, bool remember);
+    // Turns to the page of the item; nothing for an item outside the list.
+    void ScrollToItem(FigureRef item);
+    // The active page with a card showing that very figure; null when none does.
+    ScriptRuntime::Ref<CardPage> FindPageWithItem(FigureRef item);
+    // What a tap on a stack of that definition does: its copies one by one, the back button
+    // held, StackOpened raised.
     void OpenStack(int32_t definitionId);
-    virtual void EnterStackView() { InStackView = true; }
-    virtual void LeaveStackView() { InStackView = false; }
-    // Moves to the page that holds the item, when the list holds it.
-    virtual void ScrollToItem(FigureRef item);
-    // The first page with an entry showing the item; null when none does.
-    virtual ScriptRuntime::Ref<SlotPage> FindSlot(FigureRef item);
-    // The pages' entries show the list from its start.
-    void RebuildPages();
+    void HookBackButton();
+    void UnhookBackButton();
+    void OnBack();
 
-    void add_FigurePicked(const ScriptRuntime::Event<FigureRef>::Handler& handler) { FigurePicked.Add(handler); }
-    void remove_FigurePicked(const ScriptRuntime::Event<FigureRef>::Handler& handler) { FigurePicked.Remove(handler); }
-    void add_CardDropped(const ScriptRuntime::Event<CardRef>::Handler& handler) { CardDropped.Add(handler); }
-    void remove_CardDropped(const ScriptRuntime::Event<CardRef>::Handler& handler) { CardDropped.Remove(handler); }
-    void add_DragStarted(const ScriptRuntime::Event<CardRef>::Handler& handler) { DragStarted.Add(handler); }
-    void remove_DragStarted(const ScriptRuntime::Event<CardRef>::Handler& handler) { DragStarted.Remove(handler); }
+    const ScriptRuntime::Ref<FigureList>& get_Items() const { return Items; }
+    const ScriptRuntime::Ref<FigureList>& get_RememberedItems() const { return RememberedItems; }
+    CardGridMode get_Mode() const { return Mode; }
+    void set_Mode(CardGridMode mode) { Mode = mode; }
+
+    void add_FigureTapped(const ScriptRuntime::Event<FigureRef>::Handler& handler) { FigureTapped.Add(handler); }
+    void remove_FigureTapped(const ScriptRuntime::Event<FigureRef>::Handler& handler) { FigureTapped.Remove(handler); }
+    void add_DragEnded(const ScriptRuntime::Event<CollectionCardRef>::Handler& handler) { DragEnded.Add(handler); }
+    void remove_DragEnded(const ScriptRuntime::Event<CollectionCardRef>::Handler& handler) { DragEnded.Remove(handler); }
+    void add_DragStarted(const ScriptRuntime::Event<CollectionCardRef>::Handler& handler) { DragStarted.Add(handler); }
+    void remove_DragStarted(const ScriptRuntime::Event<CollectionCardRef>::Handler& handler) { DragStarted.Remove(handler); }
     void add_StackOpened(const ScriptRuntime::Event<int32_t>::Handler& handler) { StackOpened.Add(handler); }
     void remove_StackOpened(const ScriptRuntime::Event<int32_t>::Handler& handler) { StackOpened.Remove(handler); }
 
-    ScriptRuntime::Ref<FigureList> Items;
-    // The list a left stack returns to.
-    ScriptRuntime::Ref<FigureList> ReturnItems;
-    ScriptRuntime::Ref<PageList> Pages;
-    // The cameras that draw the cards and the team area.
-    ScriptRuntime::Ref<NuvroEngine::Camera> CardCamera;
-    ScriptRuntime::Ref<NuvroEngine::Camera> TeamCamera;
-    int32_t ItemsPerPage;
-    int32_t CurrentPage;
-    bool Grouped;
-    bool InStackView;
-    bool IsSetUp;
-    bool AllowDrag;
-    bool AllowScroll;
-    bool AllowPageJump;
-    bool AllowTap;
-
-    InstanceBinder m_InstanceBinder;
-    StackBinder m_StackBinder;
-    ScriptRuntime::Event<FigureRef> FigurePicked;
-    // A dragged card's copy released, and a drag begun.
-    ScriptRuntime::Event<CardRef> CardDropped;
-    ScriptRuntime::Event<CardRef> DragStarted;
+    ScriptRuntime::Event<FigureRef> FigureTapped;
+    // The dragged copy, still alive, when the finger is lifted.
+    ScriptRuntime::Event<CollectionCardRef> DragEnded;
+    ScriptRuntime::Event<CollectionCardRef> DragStarted;
+    // The definition id of an opened stack.
     ScriptRuntime::Event<int32_t> StackOpened;
+    ScriptRuntime::Ref<System::String> DragLayerName;
+    CollectionCardRef CardPrefab;
+    bool AllowDragOut;
+    bool ScrollFollowsFinger;
+    bool PageDotsSelectable;
+    bool AllowTap;
+    PopulateCardCallback PopulateCard;
+    PopulateStackCardCallback PopulateStackCard;
+    ScriptRuntime::Ref<DefinitionList> GroupedDefinitions;
+    ScriptRuntime::Ref<FigureList> Items;
+    ScriptRuntime::Ref<FigureList> RememberedItems;
+    CardGridMode Mode;
+
+protected:
+    static CollectionCardRef AsCollectionCard(const CardRef& card);
+
+    int32_t EntryCount() const override;
+    void FillPage(ScriptRuntime::Ref<CardPage> page, int32_t firstIndex, bool animate) override;
+    CardRef CreateCard() override;
+    void CardPressed(const CardRef& card) override;
+    bool CanHold(const CardRef& card) const override;
+    bool AllowsDragOut() const override { return AllowDragOut; }
+    CardRef MakeDragCopy(const CardRef& card) override;
+    void DragBegan(const CardRef& copy) override;
+    bool TurnsAfterScroll() const override { return ScrollFollowsFinger; }
+    void DragFinished(const CardRef& copy) override;
+    bool TapAllowed() const override { return AllowTap; }
+    void TapOnCard(const CardRef& card) override;
+    bool DotsSelectable() const override { return PageDotsSelectable; }
 
 private:
-    // The cards of the list: each figure, or grouped each definition's first copy with the
-    // number of copies.
-    struct Card
-    {
-        FigureRef figure;
-        int32_t copies;
-    };
-    std::vector<Card> Cards() const;
-    void Show(bool animate);
+    int m_BackHook = 0;
+    bool m_ListShown = false;
 };
 } // namespace Game::Collection

@@ -113,6 +113,8 @@ NUVRO_SCRIPT_CLASS(Game::Collection::LoadoutHubScreen, NuvroEngine::NovaBehaviou
     c.Field("CurrencyCounterExtra", &LoadoutHubScreen::CurrencyCounterExtra);
     c.Field("StackOpen", &LoadoutHubScreen::StackOpen);
     c.Field("BackButton", &LoadoutHubScreen::BackButton);
+    c.Field("CollectionPanel", &LoadoutHubScreen::CollectionPanel);
+    c.Field("TrainingPanel", &LoadoutHubScreen::TrainingPanel);
     c.Method("get_Instance", &LoadoutHubScreen::get_Instance);
     c.Method("Awake", &LoadoutHubScreen::Awake);
     c.Method("OnDestroy", &LoadoutHubScreen::OnDestroy);

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "Game/Figures/CurrencyCounter.h"
+#include "Game/Figures/Hub/FigureListPanel.h"
 #include "Game/Figures/Hub/HubPanels.h"
 #include "Game/Figures/Hub/HubWidgets.h"
 #include "Game/Figures/Hub/ItemGrid.h"
@@ -95,5 +96,8 @@ public:
     ScriptRuntime::Ref<NuvroEngine::GameObject> CurrencyCounterExtra;
     bool StackOpen;
     ScriptRuntime::Ref<Sprite2DToolkit::UIItemComponent> BackButton;
+    // The two panels that list the player's figures: the collection and the training.
+    ScriptRuntime::Ref<FigureListPanel> CollectionPanel;
+    ScriptRuntime::Ref<FigureListPanel> TrainingPanel;
 };
 } // namespace Game::Collection

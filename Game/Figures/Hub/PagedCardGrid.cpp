@@ -395,7 +395,7 @@ void PagedCardGrid::OnRelease()
         const Vector3 now = NuvroEngine::Input::mousePosition();
         DragDeltas.push_back(now - PreviousPointer);
         DragDeltaTimes.push_back(NuvroEngine::Time::time());
-        if (TurnsAfterScroll())
+        if (TurnsOnRelease())
             TurnAfterScroll();
         ScrollFinished();
     }
@@ -467,7 +467,7 @@ void PagedCardGrid::OnPageDotsChanged()
 {
     if (PageToggleGroup == nullptr)
         return;
-    if (!PageDotsSelectable())
+    if (!DotsSelectable())
     {
         PageToggleGroup->Select(CurrentPage);
         return;

@@ -157,14 +157,16 @@ protected:
     // A copy of the card for the drag-out, showing what the card shows.
     virtual CardRef MakeDragCopy(const CardRef& card) { return NuvroEngine::Object::Instantiate(card); }
     virtual void DragBegan(const CardRef&) {}
-    // Whether the release of a scroll flicks or snaps the pages.
+    // Whether the content follows the finger while scrolling.
     virtual bool TurnsAfterScroll() const { return true; }
+    // Whether the release of a scroll flicks or snaps the pages.
+    virtual bool TurnsOnRelease() const { return TurnsAfterScroll(); }
     virtual void ScrollFinished() {}
     // The release of a drag-out, before the copy is destroyed.
     virtual void DragFinished(const CardRef&) {}
     virtual bool TapAllowed() const { return true; }
     virtual void TapOnCard(const CardRef&) {}
-    virtual bool PageDotsSelectable() const { return true; }
+    virtual bool DotsSelectable() const { return true; }
 
     // The awake's work after the grid button's look-up: the dots hooked once, the label's
     // placeholder, the page format and two new pages in the pool.

@@ -29,17 +29,24 @@ bool IsActive(const Ref<NuvroEngine::Component>& component)
 
 void LockSlots(const Ref<Game::Collection::DragSlotController>& slots, bool on)
 {
-    slots->AllowDrag = on;
-    slots->AllowScroll = on;
-    slots->AllowPageJump = on;
+    slots->AllowDragOut = on;
+    slots->ScrollFollowsFinger = on;
+    slots->PageDotsSelectable = on;
     slots->AllowTap = on;
 }
 
-void SetOtherEntriesInput(const Ref<Game::Collection::SlotPage>& page, const Game::Collection::FigureRef& keep, bool on)
+Game::Collection::FigureRef FigureOn(const Ref<NuvroEngine::NovaBehaviour>& card)
 {
-    for (int32_t i = 0; page != nullptr && i < page->Entries->Count(); ++i)
-        if (keep.Get() == nullptr || (*page->Entries)[i]->Figure.Get() != keep.Get())
-            (*page->Entries)[i]->Input->set_enabled(on);
+    const auto* shown = dynamic_cast<const Game::Collection::CollectionCard*>(card.Get());
+    return shown != nullptr ? shown->Figure() : nullptr;
+}
+
+void SetOtherEntriesInput(const Ref<Game::Collection::CardPage>& page, const Game::Collection::FigureRef& keep, bool on)
+{
+    for (int32_t i = 0; page != nullptr && i < page->Cards->Count(); ++i)
+        if (keep.Get() == nullptr || FigureOn((*page->Cards)[i]).Get() != keep.Get())
+            if (Ref<Sprite2DToolkit::UIItemComponent> input = (*page->Cards)[i]->GetComponent<Sprite2DToolkit::UIItemComponent>(); input != nullptr)
+                input->set_enabled(on);
 }
 
 void Label(int number, const Ref<NuvroEngine::Transform>& target, int32_t layout, NuvroEngine::Vector3 offset)
@@ -53,13 +60,13 @@ void Caption(int number, float height)
 }
 
 // The page's entry showing the figure, with its index; null when none does.
-Ref<Game::Collection::SlotEntry> EntryOf(const Ref<Game::Collection::SlotPage>& page, const Game::Collection::FigureRef& figure, int32_t& index)
+Ref<NuvroEngine::NovaBehaviour> EntryOf(const Ref<Game::Collection::CardPage>& page, const Game::Collection::FigureRef& figure, int32_t& index)
 {
-    for (int32_t i = 0; page != nullptr && i < page->Entries->Count(); ++i)
-        if ((*page->Entries)[i]->Figure.Get() == figure.Get())
+    for (int32_t i = 0; page != nullptr && i < page->Cards->Count(); ++i)
+        if (FigureOn((*page->Cards)[i]).Get() == figure.Get())
         {
             index = i;
-            return (*page->Entries)[i];
+            return (*page->Cards)[i];
         }
     return nullptr;
 }
@@ -106,9 +113,9 @@ ScriptRuntime::IEnumerator HubFigureLesson::PlayFigurePart(bool (*passes)(const 
     co_yield Settle(kSettleSeconds);
 
     slots->AllowTap = true;
-    Ref<Game::Collection::SlotPage> page = slots->FindSlot(chosen);
+    Ref<Game::Collection::CardPage> page = slots->FindPageWithItem(chosen);
     int32_t index = 0;
-    Ref<Game::Collection::SlotEntry> target = EntryOf(page, chosen, index);
+    Ref<NuvroEngine::NovaBehaviour> target = EntryOf(page, chosen, index);
     SetOtherEntriesInput(page, chosen, false);
     const EntryLabel label = EntryLabelAt(index);
     Label(2, target->transform(), label.layout, label.offset);
@@ -119,9 +126,9 @@ ScriptRuntime::IEnumerator HubFigureLesson::PlayFigurePart(bool (*passes)(const 
     SetOtherEntriesInput(page, nullptr, true);
     FigurePanel->SetFirstToggleGroupEnabled(true);
     FigurePanel->SetSecondToggleGroupEnabled(true);
-    slots->AllowDrag = true;
-    slots->AllowScroll = true;
-    slots->AllowPageJump = true;
+    slots->AllowDragOut = true;
+    slots->ScrollFollowsFinger = true;
+    slots->PageDotsSelectable = true;
 }
 
 bool HubFigureSlotLesson::CanBegin()
@@ -233,9 +240,9 @@ ScriptRuntime::IEnumerator HubFigureGiftLesson::Play()
     slots->ScrollToItem(gift);
     co_yield Settle(kSettleSeconds);
     slots->AllowTap = true;
-    Ref<Game::Collection::SlotPage> page = slots->FindSlot(gift);
+    Ref<Game::Collection::CardPage> page = slots->FindPageWithItem(gift);
     int32_t index = 0;
-    Ref<Game::Collection::SlotEntry> target = EntryOf(page, gift, index);
+    Ref<NuvroEngine::NovaBehaviour> target = EntryOf(page, gift, index);
     SetOtherEntriesInput(page, gift, false);
     Label(5, target->transform(), 0, {0.0f, 25.0f, 0.0f});
 

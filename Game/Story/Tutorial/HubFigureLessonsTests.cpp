@@ -79,16 +79,7 @@ protected:
         Ref<FigureList> items = ScriptRuntime::New<FigureList>();
         for (const FigureRef& figure : figures)
             items->Add(figure);
-        m_Hub->FigurePanel->Slots->SetItems(items, 0, 0, false);
-    }
-    std::vector<bool> SlotSwitches(const Ref<DragSlotController>& slots) { return {slots->AllowDrag, slots->AllowScroll, slots->AllowPageJump, slots->AllowTap}; }
-    std::vector<bool> EntryInputs(const Ref<DragSlotController>& slots, int page)
-    {
-        std::vector<bool> inputs;
-        Ref<SlotPage> shown = (*slots->Pages)[page];
-        for (int32_t i = 0; i < shown->Entries->Count(); ++i)
-            inputs.push_back((*shown->Entries)[i]->Input->enabled());
-        return inputs;
+        m_Hub->FigurePanel->Slots->SetItems(items, CardGridMode::Figures, false, false);
     }
 };
 
@@ -107,9 +98,9 @@ TEST_F(HubFigureLessonTest, AnEntryUpToIndexFiveIsLabelledBelowAndFromSixAbove)
         if (previous != nullptr)
             NuvroEngine::Object::DestroyImmediate(previous->gameObject().Get());
         TutorialOverlay::ClearLabels();
-        Ref<SlotPage> page = (*m_Hub->FigurePanel->Slots->Pages)[0];
-        for (int32_t i = 0; i < page->Entries->Count(); ++i)
-            (*page->Entries)[i]->Input->set_enabled(true);
+        Ref<CardPage> page = (*m_Hub->FigurePanel->Slots->ActivePages)[0];
+        for (int32_t i = 0; i < page->Cards->Count(); ++i)
+            (*page->Cards)[i]->GetComponent<Sprite2DToolkit::UIItemComponent>()->set_enabled(true);
         Player()->Figures->Clear();
         std::vector<FigureRef> figures;
         for (int i = 0; i < 8; ++i)
@@ -229,7 +220,7 @@ TEST_F(HubFigureLessonTest, TheGiftLessonGivesFigureZeroEvenToAnOwnerAndLeadsThr
     Player()->AddFigureAtLevel(Define(0), 4);
     FillFigurePanel({chosen});
     Ref<DragSlotController> display = m_Hub->DisplayPanel->Slots;
-    display->SetItems(Player()->CollectionB(), 0, 0, false);
+    display->SetItems(Player()->CollectionB(), CardGridMode::Figures, false, false);
     Start<HubFigureGiftLesson>("gift_done");
     EXPECT_FALSE(m_Hub->DisplayPanel->SkipReveal);
     Show(m_Hub->FigurePanel);
@@ -255,7 +246,7 @@ TEST_F(HubFigureLessonTest, TheGiftLessonGivesFigureZeroEvenToAnOwnerAndLeadsThr
     EXPECT_EQ(1, gift->ValueA());
 
     // The display panel shows the list from before the gift; the test adds it to page 0.
-    display->SetItems(Player()->CollectionB(), 0, 0, false);
+    display->SetItems(Player()->CollectionB(), CardGridMode::Figures, false, false);
     Settle();
     // The gift is the third on page 0: entry 2 at (2, 0), label above.
     EXPECT_EQ((std::vector<std::string>{"text H5 @ (60, 50) layout 0"}), Labels());

@@ -37,27 +37,34 @@ bool HubOpen()
 
 void SetSlotSwitches(const Ref<Game::Collection::DragSlotController>& slots, bool on)
 {
-    slots->AllowDrag = on;
-    slots->AllowScroll = on;
-    slots->AllowPageJump = on;
+    slots->AllowDragOut = on;
+    slots->ScrollFollowsFinger = on;
+    slots->PageDotsSelectable = on;
     slots->AllowTap = on;
 }
 
-void SetEntriesInput(const Ref<Game::Collection::SlotPage>& page, const Game::Collection::FigureRef& keep, bool on)
+Game::Collection::FigureRef FigureShownOn(const Ref<NuvroEngine::NovaBehaviour>& card)
 {
-    for (int32_t i = 0; page != nullptr && i < page->Entries->Count(); ++i)
+    const auto* shown = dynamic_cast<const Game::Collection::CollectionCard*>(card.Get());
+    return shown != nullptr ? shown->Figure() : nullptr;
+}
+
+void SetEntriesInput(const Ref<Game::Collection::CardPage>& page, const Game::Collection::FigureRef& keep, bool on)
+{
+    for (int32_t i = 0; page != nullptr && i < page->Cards->Count(); ++i)
     {
-        Ref<Game::Collection::SlotEntry> entry = (*page->Entries)[i];
-        if (keep.Get() == nullptr || entry->Figure.Get() != keep.Get())
-            entry->Input->set_enabled(on);
+        const Ref<NuvroEngine::NovaBehaviour>& card = (*page->Cards)[i];
+        if (keep.Get() == nullptr || FigureShownOn(card).Get() != keep.Get())
+            if (Ref<Sprite2DToolkit::UIItemComponent> input = card->GetComponent<Sprite2DToolkit::UIItemComponent>(); input != nullptr)
+                input->set_enabled(on);
     }
 }
 
-Ref<Game::Collection::SlotEntry> EntryShowing(const Ref<Game::Collection::SlotPage>& page, const Game::Collection::FigureRef& figure)
+Ref<NuvroEngine::NovaBehaviour> EntryShowing(const Ref<Game::Collection::CardPage>& page, const Game::Collection::FigureRef& figure)
 {
-    for (int32_t i = 0; page != nullptr && i < page->Entries->Count(); ++i)
-        if ((*page->Entries)[i]->Figure.Get() == figure.Get())
-            return (*page->Entries)[i];
+    for (int32_t i = 0; page != nullptr && i < page->Cards->Count(); ++i)
+        if (FigureShownOn((*page->Cards)[i]).Get() == figure.Get())
+            return (*page->Cards)[i];
     return nullptr;
 }
 
@@ -186,11 +193,11 @@ ScriptRuntime::IEnumerator HubGiftPointerLesson::RunPart(int32_t index)
     for (int32_t i = 0; display->Slots->Items.Get() != nullptr && i < display->Slots->Items->Count(); ++i)
         if ((*display->Slots->Items)[i].Get() != gift.Get())
             items->Add((*display->Slots->Items)[i]);
-    display->Slots->SetItems(items, 0, 0, false);
+    display->Slots->SetItems(items, Game::Collection::CardGridMode::Figures, false, false);
     display->Slots->AllowTap = true;
-    Ref<Game::Collection::SlotPage> page = display->Slots->FindSlot(gift);
+    Ref<Game::Collection::CardPage> page = display->Slots->FindPageWithItem(gift);
     SetEntriesInput(page, gift, false);
-    Ref<Game::Collection::SlotEntry> entry = EntryShowing(page, gift);
+    Ref<NuvroEngine::NovaBehaviour> entry = EntryShowing(page, gift);
     pointer->PointAtPosition(Procedures::Text(HubLabelKey(5)), anchor, 0, false, true, entry->transform()->position());
 
     while (display->Selected == nullptr)

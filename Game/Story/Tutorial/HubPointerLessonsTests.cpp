@@ -50,23 +50,12 @@ protected:
         return !m_Hub->ControlC->enabled() && Grey(ChildColor(m_Hub->ControlC)) && !m_Hub->GateHolder->enabled() && !m_Hub->ControlA->enabled() &&
                !m_Hub->ControlB->enabled() && !m_Hub->HomeExtra->gameObject()->activeSelf();
     }
-    std::vector<bool> EntryInputs(int page)
-    {
-        std::vector<bool> inputs;
-        Ref<SlotPage> shown = (*m_Hub->DisplayPanel->Slots->Pages)[page];
-        for (int32_t i = 0; i < shown->Entries->Count(); ++i)
-            inputs.push_back((*shown->Entries)[i]->Input->enabled());
-        return inputs;
-    }
+    std::vector<bool> EntryInputs(int page) { return TutorialHubTest::EntryInputs(m_Hub->DisplayPanel->Slots, page); }
     static std::vector<bool> Inputs(bool first, bool rest)
     {
         std::vector<bool> inputs(8, rest);
         inputs[0] = first;
         return inputs;
-    }
-    std::vector<bool> SlotSwitches(const Ref<DragSlotController>& slots)
-    {
-        return {slots->AllowDrag, slots->AllowScroll, slots->AllowPageJump, slots->AllowTap};
     }
 };
 
@@ -146,7 +135,7 @@ TEST_F(HubPointerLessonTest, TheGiftLessonLeadsThroughTheHubGivesFigureZeroFirst
     FigureRef strong = GiveFigure(6);
     BuildHub();
     Ref<FigureDisplayPanel> display = m_Hub->DisplayPanel;
-    display->Slots->SetItems(Player()->CollectionB(), 0, 0, false);
+    display->Slots->SetItems(Player()->CollectionB(), CardGridMode::Figures, false, false);
     Ref<HubGiftPointerLesson> lesson = RunStep<HubGiftPointerLesson>([](HubGiftPointerLesson& step) {
         step.HubOffset = Vector3{1, 1, 0};
         step.DisplayOffset = Vector3{0, 2, 0};

@@ -17,6 +17,7 @@
 #include "Game/Core/Ui/GameCamera.h"
 #include "Game/Figures/FigureDefinition.h"
 #include "Game/Figures/Hub/LoadoutHubScreen.h"
+#include "Game/Figures/Hub/TestCollectionCard.h"
 #include "Game/Figures/PlayerDataSources.h"
 #include "Game/Story/Tutorial/TutorialButtonGate.h"
 #include "Game/Story/Tutorial/TutorialHubProcedures.h"
@@ -188,26 +189,43 @@ protected:
         card->Item = item;
         return card;
     }
-    Ref<DragSlotController> Slots(const char* name, int pages, int perPage)
+    // A figure grid of one row of cards a page, entry e at (e, 0) while its page is shown;
+    // a card shows the figure it is given.
+    static void ShowFigureOnCard(Ref<CollectionCard> card, FigureRef figure, bool) { card->SetFigure(figure); }
+    Ref<DragSlotController> Slots(const char* name, int perPage)
     {
         GameObjectRef host = HubObject(name);
+        host->SetActive(false);
+        host->AddComponent<Sprite2DToolkit::UIItemComponent>();
         Ref<DragSlotController> slots = host->AddComponent<DragSlotController>();
-        slots->IsSetUp = true;
-        slots->ItemsPerPage = perPage;
-        for (int p = 0; p < pages; ++p)
-        {
-            Ref<SlotPage> page = HubObject("page")->AddComponent<SlotPage>();
-            page->Entries = ScriptRuntime::New<SlotPage::EntryList>();
-            for (int e = 0; e < perPage; ++e)
-            {
-                Ref<Sprite2DToolkit::UIItemComponent> input = Item("entry", Vector3{static_cast<float>(e), static_cast<float>(-p), 0});
-                Ref<SlotEntry> entry = input->gameObject()->AddComponent<SlotEntry>();
-                entry->Input = input;
-                page->Entries->Add(entry);
-            }
-            slots->Pages->Add(page);
-        }
+        slots->Rows = 1;
+        slots->Columns = perPage;
+        slots->CardSpacingX = 1.0f;
+        slots->ContentRoot = HubObject("content")->transform();
+        slots->ContentRoot->SetParent(host->transform(), false);
+        slots->PageToggleGroup = HubObject("pageDots")->AddComponent<Sprite2DToolkit::ToggleGroupComponent>();
+        GameObjectRef page = HubObject("page");
+        page->SetActive(false);
+        slots->PagePrefab = page->AddComponent<CardPage>();
+        Ref<Sprite2DToolkit::UIItemComponent> card = Item("entry");
+        card->gameObject()->SetActive(false);
+        slots->CardPrefab = card->gameObject()->AddComponent<TestCollectionCard>();
+        slots->SetPopulateCallbacks(DragSlotController::PopulateCardCallback(&ShowFigureOnCard), DragSlotController::PopulateStackCardCallback());
+        host->SetActive(true);
         return slots;
+    }
+    // The input switch of each card of the shown page.
+    static std::vector<bool> EntryInputs(const Ref<DragSlotController>& slots, int page)
+    {
+        std::vector<bool> inputs;
+        Ref<CardPage> shown = (*slots->ActivePages)[page];
+        for (int32_t i = 0; i < shown->Cards->Count(); ++i)
+            inputs.push_back((*shown->Cards)[i]->GetComponent<Sprite2DToolkit::UIItemComponent>()->enabled());
+        return inputs;
+    }
+    static std::vector<bool> SlotSwitches(const Ref<DragSlotController>& slots)
+    {
+        return {slots->AllowDragOut, slots->ScrollFollowsFinger, slots->PageDotsSelectable, slots->AllowTap};
     }
     GameObjectRef Panel(const char* name)
     {
@@ -261,7 +279,7 @@ protected:
         m_Hub->DetailPanel = detail;
 
         Ref<FigureDisplayPanel> display = Panel("display")->AddComponent<FigureDisplayPanel>();
-        display->Slots = Slots("displaySlots", 2, 8);
+        display->Slots = Slots("displaySlots", 8);
         display->ToggleButtons = Items("displayToggle", 2);
         display->Marker = Item("marker", Vector3{4, 4, 0});
         display->LabelAnchor = HubObject("labelAnchor", Vector3{3, 5, 0})->transform();
@@ -274,7 +292,7 @@ protected:
         m_Hub->DisplayPanel = display;
 
         Ref<FigureSlotPanel> figures = Panel("figures")->AddComponent<FigureSlotPanel>();
-        figures->Slots = Slots("figureSlots", 2, 8);
+        figures->Slots = Slots("figureSlots", 8);
         figures->FirstToggles = Items("firstToggle", 2);
         figures->SecondToggles = Items("secondToggle", 2);
         m_Hub->FigurePanel = figures;

@@ -78,18 +78,21 @@ public:
 
         m_Panel = &AddInactiveWidget<FigureCollectionPanel>("panel");
         Ref<NuvroEngine::GameObject> listObject = MakeObject("figure list");
+        listObject->SetActive(false);
+        listObject->AddComponent<Sprite2DToolkit::UIItemComponent>();
         m_List = listObject->AddComponent<DragSlotController>();
-        m_List->ItemsPerPage = kCards;
-        m_List->IsSetUp = true;
-        Ref<Game::Collection::SlotPage> page = listObject->AddComponent<Game::Collection::SlotPage>();
-        page->Entries = ScriptRuntime::New<Game::Collection::SlotPage::EntryList>();
-        for (int i = 0; i < kCards; ++i)
-        {
-            Ref<Game::Collection::SlotEntry> entry = listObject->AddComponent<Game::Collection::SlotEntry>();
-            entry->Card = MakeCard();
-            page->Entries->Add(entry);
-        }
-        m_List->Pages->Add(page);
+        m_List->Rows = 1;
+        m_List->Columns = kCards;
+        m_List->ContentRoot = listObject->transform();
+        m_List->PageToggleGroup = MakeObject("page dots")->AddComponent<Sprite2DToolkit::ToggleGroupComponent>();
+        Ref<NuvroEngine::GameObject> page = MakeObject("page");
+        page->SetActive(false);
+        m_List->PagePrefab = page->AddComponent<Game::Collection::CardPage>();
+        Ref<FigureCard> prefab = MakeCard();
+        prefab->gameObject()->AddComponent<Sprite2DToolkit::UIItemComponent>();
+        prefab->gameObject()->SetActive(false);
+        m_List->CardPrefab = prefab;
+        listObject->SetActive(true);
         m_Panel->m_FigureList = m_List;
         Ref<NuvroEngine::GameObject> tabs = MakeObject("tabs");
         m_Tabs = tabs->AddComponent<Sprite2DToolkit::ToggleGroupComponent>();
