@@ -105,7 +105,7 @@ protected:
     void DragFinished(const CardRef& copy) override;
     bool TapAllowed() const override { return AllowTap; }
     void TapOnCard(const CardRef& card) override;
-    bool PageDotsSelectable() const override { return PageDotsAreSelectable; }
+    bool DotsSelectable() const override { return PageDotsAreSelectable; }
 
 private:
     void ReleasePages();
