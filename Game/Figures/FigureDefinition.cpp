@@ -231,6 +231,7 @@ NUVRO_SCRIPT_CLASS(Game::Figures::FigureDefinition, NuvroEngine::ScriptableObjec
     c.Field("OuterShape", &FigureDefinition::OuterShape);
     c.Field("TeamEligible", &FigureDefinition::TeamEligible);
     c.Field("FigureClass", &FigureDefinition::FigureClass);
+    c.Field("TeamValue", &FigureDefinition::TeamValue);
     c.Method("get_Class", &FigureDefinition::get_Class);
     c.Method("get_SortOrder", &FigureDefinition::get_SortOrder);
     c.Method("get_ModelPath", &FigureDefinition::get_ModelPath);
@@ -244,6 +245,7 @@ NUVRO_SCRIPT_CLASS(Game::Figures::FigureDefinition, NuvroEngine::ScriptableObjec
     c.Method("get_FlagA", &FigureDefinition::FlagA);
     c.Method("get_FlagB", &FigureDefinition::FlagB);
     c.Method("get_TeamEligible", &FigureDefinition::get_TeamEligible);
+    c.Method("get_TeamValue", &FigureDefinition::get_TeamValue);
     c.Method("get_SpriteId", &FigureDefinition::SpriteId);
     c.Method("GetBaseStat", &FigureDefinition::GetBaseStat);
     c.Method("GetStatMax", &FigureDefinition::GetStatMax);

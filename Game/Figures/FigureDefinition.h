@@ -44,6 +44,9 @@ public:
     bool FlagB() const { return InBlindBoxPool; }
     // Whether the figure may join a battle team (the third availability flag).
     bool get_TeamEligible() const { return TeamEligible; }
+    // What the figure adds to a battle team's value (the preparation screen shows the
+    // team's average).
+    int32_t get_TeamValue() const { return TeamValue; }
     int32_t SpriteId() const { return IconSpriteId; }
     // The figure's class (0-5), its place in collection lists and its display model's
     // resource path.
@@ -156,6 +159,7 @@ public:
     int32_t OuterShape;
     bool TeamEligible;
     int32_t FigureClass;
+    int32_t TeamValue;
 
     bool get_CountsForCollection() const { return IsEnabled; }
     bool get_Excluded() const { return IsExclusive; }

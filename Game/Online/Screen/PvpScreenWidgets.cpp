@@ -21,6 +21,7 @@ void PvpTeamPicker::OnDestroy()
     SelectionChanged.Clear();
     FigureInfoChanged.Clear();
     FigurePickedUp.Clear();
+    Unbind();
     Unhook(m_CardHooks);
     Unhook(m_SlotHooks);
 }
@@ -107,6 +108,11 @@ NUVRO_SCRIPT_CLASS(Game::Online::PvpFigureCard, NuvroEngine::NovaBehaviour, "Gam
     c.Field("Sprite", &PvpFigureCard::Sprite);
     c.Field("Figure", &PvpFigureCard::Figure);
     c.Field("Button", &PvpFigureCard::Button);
+    c.Field("Parts", &PvpFigureCard::Parts);
+    c.Field("TowerStyle", &PvpFigureCard::TowerStyle);
+    c.Method("ctor", &PvpFigureCard::ctor);
+    c.Method("SetFigure", &PvpFigureCard::SetFigure);
+    c.Method("SetTowerStyle", &PvpFigureCard::SetTowerStyle);
 }
 
 NUVRO_SCRIPT_CLASS(Game::Online::PvpSlot, NuvroEngine::NovaBehaviour, "Game.Online.dll", "Game.Online", "PvpSlot")
@@ -182,6 +188,8 @@ NUVRO_SCRIPT_CLASS(Game::Online::PvpTeamPicker, NuvroEngine::NovaBehaviour, "Gam
     c.Field("PlaceClip", &PvpTeamPicker::PlaceClip);
     c.Field("RemoveClip", &PvpTeamPicker::RemoveClip);
     c.Field("InfoClip", &PvpTeamPicker::InfoClip);
+    c.Field("TintTarget", &PvpTeamPicker::TintTarget);
+    c.Field("TeamValueLabel", &PvpTeamPicker::TeamValueLabel);
     c.Method("RegisterCardHandlers", &PvpTeamPicker::RegisterCardHandlers);
     c.Method("Start", &PvpTeamPicker::RegisterCardHandlers);
     c.Method("OnEnable", &PvpTeamPicker::OnEnable);
@@ -205,4 +213,10 @@ NUVRO_SCRIPT_CLASS(Game::Online::PvpTeamPicker, NuvroEngine::NovaBehaviour, "Gam
     c.Method("SetCardsEnabled", &PvpTeamPicker::SetCardsEnabled);
     c.Method("OnCardAdded", &PvpTeamPicker::OnCardAdded);
     c.Method("Select", &PvpTeamPicker::Select);
+    c.Method("Bind", static_cast<void (PvpTeamPicker::*)(ScriptRuntime::Ref<Game::Figures::PlayerData>, ScriptRuntime::Ref<Game::Battle::BattleSetup>)>(&PvpTeamPicker::Bind));
+    c.Method("Unbind", &PvpTeamPicker::Unbind);
+    c.Method("RefreshCards", &PvpTeamPicker::RefreshCards);
+    c.Method("RefreshTeamValue", &PvpTeamPicker::RefreshTeamValue);
+    c.Method("SetInteractable", &PvpTeamPicker::SetInteractable);
+    c.Method("ApplySkin", &PvpTeamPicker::ApplySkin);
 }

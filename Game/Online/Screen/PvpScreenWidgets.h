@@ -17,6 +17,16 @@ namespace Game::Online
 class PvpFigureCard : public NuvroEngine::NovaBehaviour
 {
 public:
+    using SpriteList = System::Collections::Generic::List<ScriptRuntime::Ref<Sprite2DToolkit::SpriteComponent>>;
+
+    void ctor();
+    // Shows the figure (none: an empty card).
+    void SetFigure(ScriptRuntime::Ref<ScriptRuntime::Object> figure) { Figure = std::move(figure); }
+    // The tower battles' look of the card.
+    void SetTowerStyle(bool towerStyle) { TowerStyle = towerStyle; }
+    // Tints the first count of the card's colourable parts.
+    void TintParts(const Sprite2D::Color& colour, int32_t count);
+
     // The behaviour that takes the card's touches.
     ScriptRuntime::Ref<NuvroEngine::Behaviour> Input;
     ScriptRuntime::Ref<Sprite2DToolkit::SpriteComponent> Sprite;
@@ -24,6 +34,10 @@ public:
     // The touch button whose tap opens the information panel and whose drag-off lifts
     // the figure.
     ScriptRuntime::Ref<Sprite2DToolkit::UIItemComponent> Button;
+    // The sprites that take the card's tint, in order: the first two (picture and frame)
+    // show whether the figure may still join, all of them whether the card is usable.
+    ScriptRuntime::Ref<SpriteList> Parts;
+    bool TowerStyle;
 };
 
 class PvpSlot : public NuvroEngine::NovaBehaviour

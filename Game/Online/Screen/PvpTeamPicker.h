@@ -16,6 +16,8 @@
 // can be pressed to lift it again, and a tap on an empty slot places the selected card.
 
 #include "Game/Battle/BattleSetup.h"
+#include "Game/Figures/FigureModel.h"
+#include "Game/Figures/Hub/CounterWidget.h"
 #include "Game/Figures/PlayerData.h"
 #include "Game/Online/Screen/PvpScreenWidgets.h"
 #include "Game/Online/Screen/TeamStage.h"
@@ -91,6 +93,25 @@ public:
     void CloseInfoPanel();
     void SetFigureButtonsEnabled(bool enabled) { SetCardsEnabled(enabled); }
 
+    // Binds the picker to the player whose battle team it edits (following its changes)
+    // and the battle being prepared; the same owner again does nothing. The second form
+    // keeps the set-up.
+    void Bind(ScriptRuntime::Ref<Game::Figures::PlayerData> owner, ScriptRuntime::Ref<Game::Battle::BattleSetup> setup);
+    void Bind(ScriptRuntime::Ref<Game::Figures::PlayerData> owner) { Bind(std::move(owner), Setup); }
+    void Unbind();
+    // Shows the owner's team on the cards: a figure that may still join is white, one
+    // already in the battle team or refused by the rules grey; cards past the team empty.
+    void RefreshCards();
+    // The battle team's average team value, rounded; -1 for an empty battle team.
+    void RefreshTeamValue();
+    static int32_t TeamValueOf(Game::Figures::PlayerData::FigureList* battleTeam);
+    // Switches the card buttons and tints the cards (white, else grey) and TintTarget.
+    void SetInteractable(bool interactable);
+    // Tints the picture and frame of every card.
+    void TintCardSprites(const Sprite2D::Color& colour);
+    // Puts the skin the player chose for the model's figure on the model, when it has one.
+    static void ApplySkin(ScriptRuntime::Ref<Game::Figures::FigureModel> model);
+
     void SetCardsOpen(bool open);
     void SetCardsEnabled(bool enabled);
     // The card gesture that adds the card's figure to the line-up.
@@ -136,6 +157,10 @@ public:
     ScriptRuntime::Ref<System::String> PlaceClip;
     ScriptRuntime::Ref<System::String> RemoveClip;
     ScriptRuntime::Ref<System::String> InfoClip;
+    // Tinted with the cards by SetInteractable.
+    ScriptRuntime::Ref<Sprite2DToolkit::SpriteComponent> TintTarget;
+    // Shows the battle team's average value.
+    ScriptRuntime::Ref<Game::Collection::CounterWidget> TeamValueLabel;
 
 protected:
     // Puts the figure into the player's line-up; the screen's owner fills it in.
@@ -159,5 +184,7 @@ private:
 
     std::vector<TouchHook> m_CardHooks;
     std::vector<TouchHook> m_SlotHooks;
+    // Whether RefreshCards follows the owner's battle-team changes.
+    bool m_FollowsOwner = false;
 };
 } // namespace Game::Online

@@ -187,6 +187,7 @@ void PvpTeamPicker::PlaceFigure(Ref<FigureInstance> figure, Ref<TeamSlot> slot)
     slot->Figure = figure;
     if (Owner != nullptr)
         Owner->AddToBattleTeam(figure);
+    RefreshTeamValue();
 }
 
 void PvpTeamPicker::DropHeldFigure()

@@ -199,6 +199,11 @@ void PvpTeamPicker::OnCardDraggedOff(Ref<PvpFigureCard> card)
         Ref<NuvroEngine::Transform> held = HeldModel->transform();
         held->set_localRotation(NuvroEngine::Quaternion::Euler(0.0f, 180.0f, 0.0f));
         held->set_localScale(Vector3{0.7f, 0.7f, 0.7f});
+        if (Ref<Game::Figures::FigureModel> model = HeldModel->GetComponent<Game::Figures::FigureModel>(); IsLive(model.Get()))
+        {
+            model->SetFigure(figure);
+            ApplySkin(model);
+        }
     }
     Update();
     PlayPickerClip(PickUpClip);
@@ -215,6 +220,7 @@ void PvpTeamPicker::OnSlotPressed(Ref<TeamSlot> slot)
         PutModelOnLayer(HeldModel, kHeldFigureLayer);
     if (Owner != nullptr)
         Owner->RemoveFromBattleTeam(HeldFigure);
+    RefreshTeamValue();
     PlayPickerClip(RemoveClip);
     DragPlanePoint = Vector3{0, 0, IsLive(HeldModel.Get()) ? HeldModel->transform()->position().z : 0.0f};
     Update();
@@ -244,6 +250,7 @@ void PvpTeamPicker::ClearSlot(Ref<TeamSlot> slot)
         return;
     if (Owner != nullptr)
         Owner->RemoveFromBattleTeam(slot->Figure);
+    RefreshTeamValue();
     ReturnModelToPool(slot->Model);
     if (IsLive(slot->Renderer.Get()))
         slot->Renderer->set_enabled(false);
@@ -326,6 +333,7 @@ void PvpTeamPicker::ReleaseHeld()
         target->Figure = figure;
         if (Owner != nullptr)
             Owner->AddToBattleTeam(figure);
+        RefreshTeamValue();
     }
     HeldModel = nullptr;
     HeldFigure = nullptr;
