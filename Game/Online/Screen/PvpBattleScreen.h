@@ -169,6 +169,9 @@ private:
     const ScriptRuntime::Ref<TeamStage>& StageOrPickers() const;
     void PublishTeam(const std::vector<ScriptRuntime::Ref<Game::Figures::FigureInstance>>& team, const Game::Battle::BattleSetup& setup);
     void HandOver(bool online);
+    // A special battle against the player's own mirror takes copies of the battle team as
+    // its opponent.
+    void MirrorOwnTeamForSpecialBattle();
     // The closing animation, then the hand-over.
     void StartBattleTransition(bool online);
     ScriptRuntime::IEnumerator BattleTransition(bool online);

@@ -10,8 +10,10 @@
 #include "Game/Battle/BattleManager.h"
 #include "Game/Core/Services/ObjectPool.h"
 #include "Game/Core/Services/SoundPlayerInterface.h"
+#include "Game/Figures/SpecialBattleContext.h"
 #include "Game/FrontEnd/SceneLoading/SceneLoader.h"
 #include "Game/Map/GameContext.h"
+#include "Game/Map/GameEvents.h"
 #include "Game/Online/BinarySnapshot.h"
 #include "Game/Online/FriendsChat.h"
 #include "Game/Online/OnlineBattleController.h"
@@ -35,6 +37,7 @@ namespace Game::Online
 using Game::Battle::BattleSetup;
 using Game::Figures::FigureInstance;
 using Game::Figures::PlayerData;
+using Game::Figures::SpecialBattleContext;
 using ScriptRuntime::Ref;
 
 namespace
@@ -99,23 +102,30 @@ void PvpBattleScreen::OnBackPressed()
             return;
         Game::Tower::TowerRun::Reset();
         Game::FrontEnd::SceneLoader::LoadScene(ReturnScene());
+        SpecialBattleContext::set_IsActive(false);
         return;
     }
     SetSetup(nullptr);
-    if (kind == 2)
+    if (kind == 2 && !SpecialBattleContext::get_AlternativeReturn())
     {
         Game::FrontEnd::SceneLoader::LoadScene(kSpecialBattlesScene);
+        SpecialBattleContext::set_IsActive(false);
         return;
     }
-    LeaveOnlineRoom();
     if (BattleSetup::IsSessionKind(kind))
     {
+        LeaveOnlineRoom();
         if (FriendsChat* chat = FriendsChat::Instance())
             chat->SetPresence(2);
         Game::FrontEnd::SceneLoader::LoadScene(kBattleLobbyScene);
+        SpecialBattleContext::set_IsActive(false);
         return;
     }
+    // The map plays no event left over from before the battle when it opens again.
+    Game::Map::GameEvents::SetPendingConversation(std::string());
+    LeaveOnlineRoom();
     Game::FrontEnd::SceneLoader::LoadScene(ReturnScene());
+    SpecialBattleContext::set_IsActive(false);
 }
 
 namespace
@@ -140,7 +150,9 @@ void PvpBattleScreen::OnInviteAccepted()
     if (setup->m_Kind == 1)
         Game::Tower::TowerRun::Reset();
     SetSetup(nullptr);
+    Game::Map::GameEvents::SetPendingConversation(std::string());
     LeaveOnlineRoom();
+    SpecialBattleContext::set_IsActive(false);
     MatchSession* session = MatchSession::Current();
     if (PendingInviteSink() && session != nullptr)
         PendingInviteSink()(session->SelectedInvite);
@@ -172,6 +184,8 @@ void PvpBattleScreen::ConfirmTeam()
         for (const Ref<FigureInstance>& figure : team)
             player->AddToBattleTeam(figure);
     }
+    if (kind == 2 && SpecialBattleContext::CurrentId() == SpecialBattleContext::kGreyCardsId && NuvroEngine::Object::op_Implicit(Picker.Get()))
+        Picker->TintCardSprites(PvpTeamPicker::kClosedTint);
     if (kind == 1 && Game::Tower::TowerRun::HasActiveRun() && setup->m_FirstAccessory >= 0)
         Game::Tower::TowerRun::UsedItemIds()->Add(setup->m_FirstAccessory);
     if (!IsOnlineKind(kind))
@@ -256,6 +270,18 @@ void PvpBattleScreen::HandOverOnceOpponentReady()
     StartBattleTransition(true);
 }
 
+void PvpBattleScreen::MirrorOwnTeamForSpecialBattle()
+{
+    Ref<BattleSetup> setup = Setup();
+    Ref<PlayerData> player = PlayerData::Instance();
+    if (setup == nullptr || setup->m_Kind != 2 || SpecialBattleContext::CurrentId() != SpecialBattleContext::kMirrorTeamId || player == nullptr)
+        return;
+    setup->m_SecondTeam->Clear();
+    Ref<SpecialBattleContext::FigureList> mirror = SpecialBattleContext::CopyTeam(player->get_BattleTeam());
+    for (const Ref<FigureInstance>& figure : *mirror.Get())
+        setup->m_SecondTeam->Add(figure);
+}
+
 void PvpBattleScreen::StartBattleTransition(bool online)
 {
     // A screen that is not running (no scene object) hands over at once.
@@ -272,6 +298,7 @@ ScriptRuntime::IEnumerator PvpBattleScreen::BattleTransition(bool online)
     if (NuvroEngine::Object::op_Implicit(BackButton.Get()))
         BackButton->gameObject()->SetActive(false);
     HideComponent(SelectionHint);
+    MirrorOwnTeamForSpecialBattle();
     PlayScreenSound(kFightSound);
     co_yield ScriptRuntime::New<NuvroEngine::WaitForSeconds>(kClosingCameraAt);
     if (NuvroEngine::Object::op_Implicit(Music.Get()))

@@ -14,8 +14,11 @@
 #include "Game/Battle/BattleManager.h"
 #include "Game/Core/Services/ObjectPool.h"
 #include "Game/Figures/FigureTestSupport.h"
+#include "Game/Figures/SpecialBattleContext.h"
+#include "Game/Figures/TestPlayerDataSources.h"
 #include "Game/FrontEnd/SceneLoading/RecordingSceneLoader.h"
 #include "Game/Map/GameContext.h"
+#include "Game/Map/GameEvents.h"
 #include "Game/Online/TestOnlineSession.h"
 #include "Game/Tower/TowerDefinition.h"
 #include "Game/Tower/TowerRun.h"
@@ -30,6 +33,7 @@ using Game::Battle::BattleManager;
 using Game::Battle::BattleSetup;
 using Game::Figures::FigureInstance;
 using Game::Figures::PlayerData;
+using Game::Figures::SpecialBattleContext;
 using Game::Online::PvpBattleScreen;
 using Game::Online::PvpTeamPicker;
 using Game::Online::TeamSlot;
@@ -59,6 +63,8 @@ protected:
         Ref<Game::Figures::FigureDefinition> definition = m_Figures.Definition(7);
         definition->TeamEligible = true;
         definition->DisplayPrefabName = System::String::New("Figures/Model7");
+        // The mirror of a special battle rebuilds figures through the catalog.
+        m_Sources.figures.push_back(definition);
         for (int32_t uid = 1; uid <= 4; ++uid)
         {
             Ref<FigureInstance> figure = m_Figures.Owned(definition, uid);
@@ -97,11 +103,14 @@ protected:
         m_Team.clear();
         m_Objects.clear();
         m_Loader.reset();
+        m_Sources.figures.clear();
         PlayerData::SetInstance(nullptr);
         m_Player = nullptr;
         TowerRun::ResetStatics();
         BattleManager::ResetStatics();
         PvpBattleScreen::ResetStatics();
+        SpecialBattleContext::ResetStatics();
+        Game::Map::GameEvents::SetPendingConversation(std::string());
         Game::Map::GameContext::ResetStatics();
         Game::Core::ObjectPool::ResetStatics();
         FigureLoopTest::TearDown();
@@ -135,6 +144,7 @@ protected:
     }
 
     std::unique_ptr<Game::FrontEnd::RecordingSceneLoader> m_Loader;
+    Game::Figures::TestPlayerDataSources m_Sources;
     Ref<PlayerData> m_Player;
     std::vector<Ref<FigureInstance>> m_Team;
     Ref<PvpTeamPicker> m_Picker;
@@ -143,15 +153,22 @@ protected:
     std::unique_ptr<ScriptRuntime::FakeInternalCalls> m_InputFakes;
 };
 
-TEST_F(PvpBattleScreenFlowTest, EachKindLeavesOnceToItsSceneAndClearsTheSetup)
+TEST_F(PvpBattleScreenFlowTest, EachKindLeavesOnceToItsSceneAndClearsTheSetupAndTheSpecialBattle)
 {
     const struct
     {
         int32_t kind; // -1: no set-up
+        bool alternativeReturn;
         const char* scene;
     } cases[] = {
-        {-1, "Map"}, {0, "Map"}, {2, PvpBattleScreen::kSpecialBattlesScene}, {3, PvpBattleScreen::kBattleLobbyScene},
-        {4, PvpBattleScreen::kBattleLobbyScene}, {5, PvpBattleScreen::kBattleLobbyScene}, {6, "Map"},
+        {-1, false, "Map"},
+        {0, false, "Map"},
+        {2, false, PvpBattleScreen::kSpecialBattlesScene},
+        {2, true, "Map"},
+        {3, false, PvpBattleScreen::kBattleLobbyScene},
+        {4, false, PvpBattleScreen::kBattleLobbyScene},
+        {5, false, PvpBattleScreen::kBattleLobbyScene},
+        {6, false, "Map"},
     };
     for (const auto& c : cases)
     {
@@ -160,11 +177,17 @@ TEST_F(PvpBattleScreenFlowTest, EachKindLeavesOnceToItsSceneAndClearsTheSetup)
         OpenScreen();
         if (c.kind >= 0)
             Prepare(c.kind);
+        SpecialBattleContext::set_IsActive(true);
+        SpecialBattleContext::set_AlternativeReturn(c.alternativeReturn);
+        Game::Map::GameEvents::SetPendingConversation("Event_Intro");
         m_Screen->OnBackPressed();
         m_Screen->OnBackPressed();
         EXPECT_EQ(std::vector<std::string>{c.scene}, Loads());
         EXPECT_TRUE(m_Screen->get_IsLeaving());
         EXPECT_EQ(nullptr, PvpBattleScreen::Setup().Get());
+        EXPECT_FALSE(SpecialBattleContext::get_IsActive());
+        // Only the way back to the map drops the map's pending event.
+        EXPECT_EQ(std::string(c.scene) == "Map" ? "" : "Event_Intro", Game::Map::GameEvents::PendingConversation());
     }
 }
 
@@ -365,5 +388,50 @@ TEST_F(PvpBattleScreenFlowTest, TheCountdownAfterALockInFillsNothing)
     m_Screen->OnTimerExpired();
     EXPECT_TRUE(Loads().empty());
     EXPECT_EQ(nullptr, m_Screen->Stage->SlotB->Figure.Get());
+}
+
+TEST_F(PvpBattleScreenFlowTest, ASpecialBattlesContextGreysTheCardsAtTheLockInOrMirrorsTheTeam)
+{
+    Ref<Game::Online::PvpFigureCard> card = Made("card")->AddComponent<Game::Online::PvpFigureCard>();
+    for (int32_t part = 0; part < 3; ++part)
+        card->Parts->Add(Made("part")->AddComponent<Sprite2DToolkit::SpriteComponent>());
+    m_Picker->Cards->Add(card);
+    const auto partIsGrey = [&card](int32_t part) { return (*card->Parts)[part]->Sprite().GetColor().r == 0.5f; };
+    const struct
+    {
+        int32_t kind;
+        int32_t contextId;
+        bool greyed;
+        bool mirrored;
+    } cases[] = {{2, 8, true, false}, {2, 9, false, true}, {2, 7, false, false}, {0, 8, false, false}, {0, 9, false, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.kind) + " " + std::to_string(c.contextId));
+        for (int32_t part = 0; part < 3; ++part)
+            (*card->Parts)[part]->Sprite().SetColor({1.0f, 1.0f, 1.0f, 1.0f});
+        Ref<SpecialBattleContext> context = ScriptRuntime::New<SpecialBattleContext>();
+        context->Id = c.contextId;
+        SpecialBattleContext::set_Current(context);
+        OpenScreen();
+        for (const Ref<TeamSlot>* slot : {&m_Screen->Stage->SlotA, &m_Screen->Stage->SlotB, &m_Screen->Stage->SlotC})
+            (*slot)->Figure = nullptr;
+        m_Screen->Stage->SlotB->Figure = m_Team[2];
+        Ref<BattleSetup> setup = Prepare(c.kind);
+        m_Screen->ConfirmTeam();
+        EXPECT_EQ(c.greyed, partIsGrey(0));
+        EXPECT_EQ(c.greyed, partIsGrey(1));
+        EXPECT_FALSE(partIsGrey(2)) << "only the picture and the frame";
+        if (c.mirrored)
+        {
+            ASSERT_EQ(1, setup->m_SecondTeam->Count());
+            const Ref<FigureInstance>& copy = (*setup->m_SecondTeam)[0];
+            EXPECT_NE(m_Team[2].Get(), copy.Get());
+            EXPECT_EQ(m_Team[2]->Definition.Get(), copy->Definition.Get());
+        }
+        else
+        {
+            EXPECT_EQ(0, setup->m_SecondTeam->Count());
+        }
+    }
 }
 } // namespace
