@@ -67,6 +67,8 @@ void BattleSetup::ctor(int32_t kind)
     m_SecondTeam = ScriptRuntime::New<BattleTeamEntries>();
     m_BonusRecordsA = ScriptRuntime::New<BattleTeamEntries>();
     m_BonusRecordsB = ScriptRuntime::New<BattleTeamEntries>();
+    m_CardFigures = ScriptRuntime::New<BattleTeamEntries>();
+    m_ComboMembers = ScriptRuntime::New<BattleTeamEntries>();
     m_LauncherValue = 3;
     m_OpponentName = System::String::New("");
     m_TextB = System::String::New("");
@@ -165,6 +167,10 @@ NUVRO_SCRIPT_CLASS(Game::Battle::BattleSetup, ScriptRuntime::Object, "Game.Battl
     c.Field("opponentId", &BattleSetup::m_OpponentId);
     c.Field("progressKey", &BattleSetup::m_ProgressKey);
     c.Field("figureRequirements", &BattleSetup::m_FigureRequirements);
+    c.Field("cardFigures", &BattleSetup::m_CardFigures);
+    c.Field("comboKind", &BattleSetup::m_ComboKind);
+    c.Field("comboValue", &BattleSetup::m_ComboValue);
+    c.Field("comboMembers", &BattleSetup::m_ComboMembers);
     c.Method("ctor", &BattleSetup::ctor);
     c.Method("get_IsSessionBattle", &BattleSetup::IsSessionBattle);
 }

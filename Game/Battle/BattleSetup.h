@@ -149,6 +149,12 @@ public:
     // What one figure must offer to be picked for the battle (one requirement met is
     // enough); none or empty for no such bound. The team rules above come first.
     FigureRequirementList m_FigureRequirements;
+    // The figures the preparation screen's opponent cards show in an online battle.
+    TeamList m_CardFigures;
+    // The opponent team's best combo (kind, value and its members); no members for none.
+    int32_t m_ComboKind;
+    int32_t m_ComboValue;
+    TeamList m_ComboMembers;
 };
 
 // Posted on the message hub when a battle has a result.

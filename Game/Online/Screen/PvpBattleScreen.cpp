@@ -102,6 +102,11 @@ void PvpBattleScreen::OnDisable()
     m_ListensToInvites = false;
 }
 
+void PvpTeamPanel::ctor()
+{
+    OpponentCards = ScriptRuntime::New<OpponentCardList>();
+}
+
 void PvpBattleScreen::OnDestroy()
 {
     ForgetScreenStaticsOfAnotherRun();
@@ -129,6 +134,8 @@ NUVRO_SCRIPT_CLASS(Game::Online::PvpTeamPanel, NuvroEngine::NovaBehaviour, "Game
     c.Field("Stage", &PvpTeamPanel::Stage);
     c.Field("OpponentReadyIndicator", &PvpTeamPanel::OpponentReadyIndicator);
     c.Field("WaitingIndicator", &PvpTeamPanel::WaitingIndicator);
+    c.Field("OpponentCards", &PvpTeamPanel::OpponentCards);
+    c.Method("ctor", &PvpTeamPanel::ctor);
 }
 
 NUVRO_SCRIPT_CLASS(Game::Online::PvpBattleScreen, NuvroEngine::NovaBehaviour, "Game.Online.dll", "Game.Online", "PvpBattleScreen")
@@ -157,6 +164,7 @@ NUVRO_SCRIPT_CLASS(Game::Online::PvpBattleScreen, NuvroEngine::NovaBehaviour, "G
     c.Method("ConfirmTeam", &PvpBattleScreen::ConfirmTeam);
     c.Method("OnTimerExpired", &PvpBattleScreen::OnTimerExpired);
     c.Method("ReleaseSlotModel", &PvpBattleScreen::ReleaseSlotModel);
+    c.Method("RefreshOpponentCards", &PvpBattleScreen::RefreshOpponentCards);
     c.Method("get_Instance", &PvpBattleScreen::Instance);
     c.Method("get_Setup", &PvpBattleScreen::Setup);
     c.Method("set_Setup", &PvpBattleScreen::SetSetup);

@@ -23,6 +23,7 @@
 #include <memory>
 #include <vector>
 
+#include "Game/Abilities/Widgets/SmallWidgets.h"
 #include "Game/Battle/BattleSetup.h"
 #include "Game/Online/Screen/PvpTeamPicker.h"
 #include "Platform/ScriptRuntime/ScriptCoroutine.h"
@@ -38,6 +39,10 @@ class OnlinePlayerSync;
 class PvpTeamPanel : public NuvroEngine::NovaBehaviour
 {
 public:
+    using OpponentCardList = System::Collections::Generic::List<ScriptRuntime::Ref<Game::Abilities::FigureLevelLabel>>;
+
+    void ctor();
+
     ScriptRuntime::Ref<Sprite2DToolkit::UIItemComponent> ActionButton;
     ScriptRuntime::Ref<PvpTeamPicker> Picker;
     int32_t Stage;
@@ -45,6 +50,8 @@ public:
     ScriptRuntime::Ref<NuvroEngine::GameObject> OpponentReadyIndicator;
     // Shown after the own lock-in while the opponent's team is still missing.
     ScriptRuntime::Ref<NuvroEngine::GameObject> WaitingIndicator;
+    // The cards that show the opponent's figures (picture and level).
+    ScriptRuntime::Ref<OpponentCardList> OpponentCards;
 };
 
 class PvpBattleScreen : public NuvroEngine::NovaBehaviour
@@ -55,6 +62,7 @@ public:
     static constexpr const char* kLeaveLog = "PvpBattleScreen: leaving";
     static constexpr const char* kTimerExpiredLog = "PvpBattleScreen: time is up, filling the team";
     static constexpr const char* kOpponentTeamLog = "PvpBattleScreen: the opponent's team is here";
+    static constexpr const char* kOpponentCardsLog = "PvpBattleScreen: showing the opponent's team";
     static constexpr const char* kTickSound = "Sfx_CountdownTick";
     static constexpr int32_t kTickFromSeconds = 10;
     static constexpr const char* kOpponentReadySound = "Sfx_OpponentReady";
@@ -125,6 +133,8 @@ public:
     SCRIPT_STATIC_COROUTINE static ScriptRuntime::IEnumerator WaitUntilBothReady();
     // Returns the slot's model to the pool and empties the slot.
     void ReleaseSlotModel(ScriptRuntime::Ref<TeamSlot> slot);
+    // Shows the opponent team of the set-up on the opponent cards.
+    void RefreshOpponentCards();
 
     bool get_IsLeaving() const { return IsLeaving; }
     void set_IsLeaving(bool value) { IsLeaving = value; }
@@ -182,6 +192,8 @@ private:
     void HandOverOnceOpponentReady();
 
     void StopListening();
+    // Card i shows figure i of the list; cards past the list are hidden.
+    void BindOpponentCards(Game::Battle::BattleSetup::TeamList figures);
 
     bool m_TeamConfirmed = false;
     bool m_WaitingForOpponent = false;

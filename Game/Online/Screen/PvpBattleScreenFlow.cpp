@@ -22,6 +22,7 @@
 #include "Game/Online/OnlineSession.h"
 #include "Game/Online/RoomCountdown.h"
 #include "Game/Online/Screen/PvpBattleScreen.h"
+#include "Game/Online/Screen/TeamComboLookup.h"
 #include "Game/Toolkits/Tween/TweenFades.h"
 #include "Game/Toolkits/Tween/TweenHost.h"
 #include "Game/Toolkits/Tween/TweenShortcuts.h"
@@ -266,6 +267,18 @@ void PvpBattleScreen::HandOverOnceOpponentReady()
             if (auto* figure = dynamic_cast<FigureInstance*>(entry.Get()))
                 setup->m_SecondTeam->Add(Ref<FigureInstance>(figure));
         setup->m_SecondAccessory = opponent->get_BattleItem();
+        Ref<TeamComboLookup::FigureList> team = ScriptRuntime::New<TeamComboLookup::FigureList>();
+        for (int32_t i = 0; i < setup->m_SecondTeam->Count(); ++i)
+            team->Add((*setup->m_SecondTeam)[i]);
+        const TeamCombo combo = TeamComboLookup::FindBestCombo(*team.Get());
+        if (combo.IsCombo())
+        {
+            setup->m_ComboKind = combo.kind;
+            setup->m_ComboValue = combo.value;
+            setup->m_ComboMembers->Clear();
+            for (const Ref<FigureInstance>& member : combo.members)
+                setup->m_ComboMembers->Add(member);
+        }
     }
     StartBattleTransition(true);
 }

@@ -434,4 +434,31 @@ TEST_F(PvpBattleScreenFlowTest, ASpecialBattlesContextGreysTheCardsAtTheLockInOr
         }
     }
 }
+
+TEST_F(PvpBattleScreenFlowTest, TheOpponentCardsShowTheOpponentTeamAndHideTheRest)
+{
+    m_Screen->TeamPanel = Made("panel")->AddComponent<Game::Online::PvpTeamPanel>();
+    for (int32_t i = 0; i < 3; ++i)
+        m_Screen->TeamPanel->OpponentCards->Add(Made("opponent card")->AddComponent<Game::Abilities::FigureLevelLabel>());
+    const auto card = [this](int32_t i) { return (*m_Screen->TeamPanel->OpponentCards)[i]; };
+    for (int32_t count : {2, 3, 0})
+    {
+        SCOPED_TRACE(count);
+        Ref<BattleSetup> setup = Prepare(0);
+        for (int32_t i = 0; i < count; ++i)
+            setup->m_SecondTeam->Add(m_Team[i]);
+        m_Screen->RefreshOpponentCards();
+        for (int32_t i = 0; i < 3; ++i)
+        {
+            EXPECT_EQ(i < count, card(i)->gameObject()->activeSelf()) << i;
+            if (i < count)
+            {
+                EXPECT_EQ(m_Team[i].Get(), card(i)->Figure().Get()) << i;
+            }
+        }
+    }
+    PvpBattleScreen::SetSetup(nullptr);
+    m_Screen->RefreshOpponentCards();
+    EXPECT_FALSE(card(0)->gameObject()->activeSelf()) << "no battle: no opponent";
+}
 } // namespace

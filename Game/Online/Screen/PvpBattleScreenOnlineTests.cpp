@@ -20,6 +20,7 @@
 #include "Game/Online/BinarySnapshot.h"
 #include "Game/Online/OnlineBattleController.h"
 #include "Game/Online/OnlineProperties.h"
+#include "Game/Online/Screen/TeamComboLookup.h"
 #include "Game/Online/TestOnlineRoom.h"
 #include "Game/Toolkits/Tween/TweenHost.h"
 #include "Platform/ScriptRuntime/FakeInternalCalls.h"
@@ -234,5 +235,50 @@ TEST_F(PvpBattleScreenOnlineTest, TheLockInSoundsLocksTheSlotButtonsAndShowsTheW
         OnlineBattleController::StopSession();
         OnlineBattleController::ResetState();
     }
+}
+TEST_F(PvpBattleScreenOnlineTest, TheOpponentTeamsBestComboGoesIntoTheSetupOnlyWithTwoOrMoreMembers)
+{
+    Ref<FigureInstance> first = m_Figures.Owned(m_Figures.Definition(9), 40);
+    Ref<FigureInstance> second = m_Figures.Owned(m_Figures.Definition(10), 41);
+    for (size_t members : {1u, 2u})
+    {
+        SCOPED_TRACE(members);
+        Game::Online::TeamComboLookup::Install([&](Game::Online::TeamComboLookup::FigureList& team) {
+            Game::Online::TeamCombo combo;
+            combo.kind = 3;
+            combo.value = 45;
+            for (size_t i = 0; i < members && i < static_cast<size_t>(team.Count()); ++i)
+                combo.members.push_back(team[static_cast<int32_t>(i)]);
+            return combo;
+        });
+        m_Loader->Clear();
+        m_Screen = Made("screen")->AddComponent<PvpBattleScreen>();
+        m_Screen->Stage = Made("stage")->AddComponent<Game::Online::TeamStage>();
+        for (Ref<TeamSlot>* slot : {&m_Screen->Stage->SlotA, &m_Screen->Stage->SlotB, &m_Screen->Stage->SlotC})
+            *slot = Made("slot")->AddComponent<TeamSlot>();
+        m_Screen->Stage->SlotB->Figure = m_Team[0];
+        Ref<BattleSetup> setup = ScriptRuntime::New<BattleSetup>(3);
+        PvpBattleScreen::SetSetup(setup);
+        m_Screen->ConfirmTeam();
+        m_Room->net.Settle();
+        Game::Online::OnlinePlayerSync* opponent = m_Room->first.manager.GetOpponentState();
+        opponent->Team.clear();
+        opponent->Team.push_back(first);
+        opponent->Team.push_back(second);
+        OnlineBattleController::get_Instance()->State = System::String::New(OnlineBattleController::kBattle);
+        m_Screen->Update();
+        if (members < 2)
+        {
+            EXPECT_EQ(0, setup->m_ComboKind);
+            EXPECT_EQ(0, setup->m_ComboMembers->Count());
+            continue;
+        }
+        EXPECT_EQ(3, setup->m_ComboKind);
+        EXPECT_EQ(45, setup->m_ComboValue);
+        ASSERT_EQ(2, setup->m_ComboMembers->Count());
+        EXPECT_EQ(first.Get(), (*setup->m_ComboMembers)[0].Get());
+        EXPECT_EQ(second.Get(), (*setup->m_ComboMembers)[1].Get());
+    }
+    Game::Online::TeamComboLookup::Install(nullptr);
 }
 } // namespace

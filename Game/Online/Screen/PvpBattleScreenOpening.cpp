@@ -20,6 +20,7 @@
 #include "Game/Toolkits/Tween/TweenShortcuts.h"
 #include "Platform/Realtime/RealtimeClient.h"
 #include "ScriptApi/CoreModule/Coroutines.h"
+#include "ScriptApi/CoreModule/Debug.h"
 #include "ScriptApi/CoreModule/GameObject.h"
 #include "ScriptApi/CoreModule/Resources.h"
 #include "ScriptApi/CoreModule/Transform.h"
@@ -79,6 +80,10 @@ ScriptRuntime::IEnumerator PvpBattleScreen::Start()
     }
     if (setup != nullptr && IsLiveObject(OpponentNameLabel.Get()) && setup->m_OpponentName != nullptr)
         OpponentNameLabel->set_text(setup->m_OpponentName);
+    // Online the cards show the figures the opponent's player published; otherwise the
+    // opponent team itself.
+    if (setup != nullptr)
+        BindOpponentCards(online ? setup->m_CardFigures : setup->m_SecondTeam);
 
     // Each model once: the stage and the battle then spawn without a load of their own.
     if (player != nullptr)
@@ -144,6 +149,29 @@ ScriptRuntime::IEnumerator PvpBattleScreen::PreloadModel(Ref<NuvroEngine::Resour
     const std::string name = model->name()->ToUtf8();
     if (pool != nullptr && !pool->HasPool(name))
         pool->CreatePool(Ref<NuvroEngine::GameObject>(model), 1);
+}
+
+void PvpBattleScreen::BindOpponentCards(BattleSetup::TeamList figures)
+{
+    if (!IsLiveObject(TeamPanel.Get()) || TeamPanel->OpponentCards == nullptr)
+        return;
+    const int32_t count = figures != nullptr ? figures->Count() : 0;
+    for (int32_t i = 0; i < TeamPanel->OpponentCards->Count(); ++i)
+    {
+        const Ref<Game::Abilities::FigureLevelLabel>& card = (*TeamPanel->OpponentCards)[i];
+        if (!IsLiveObject(card.Get()))
+            continue;
+        card->gameObject()->SetActive(i < count);
+        if (i < count)
+            card->SetFigure((*figures)[i]);
+    }
+}
+
+void PvpBattleScreen::RefreshOpponentCards()
+{
+    NuvroEngine::Debug::Log(System::String::New(kOpponentCardsLog));
+    Ref<BattleSetup> setup = Setup();
+    BindOpponentCards(setup != nullptr ? setup->m_SecondTeam : nullptr);
 }
 
 void PvpBattleScreen::StopListening()

@@ -305,4 +305,23 @@ TEST_F(PvpBattleScreenOpeningTest, TheBackButtonShowsAtTheHeadersEndOnlyWithItsS
     EXPECT_TRUE(m_Screen->BackButton->gameObject()->activeSelf());
     Game::Figures::SaveSystem::DeleteKey(std::string(PvpBattleScreen::kBackButtonSavePattern) + "11");
 }
+
+TEST_F(PvpBattleScreenOpeningTest, AnOnlineOpeningShowsThePublishedFiguresOnTheOpponentCards)
+{
+    OpenScreen(m_Room->first);
+    Ref<BattleSetup> setup = PvpBattleScreen::Setup();
+    Ref<Game::Figures::FigureDefinition> definition = m_Figures.Definition(30);
+    Ref<FigureInstance> shown = m_Figures.Owned(definition, 60);
+    setup->m_CardFigures->Add(shown);
+    setup->m_SecondTeam->Add(m_Figures.Owned(definition, 61));
+    setup->m_SecondTeam->Add(m_Figures.Owned(definition, 62));
+    m_Screen->TeamPanel = Made("panel")->AddComponent<Game::Online::PvpTeamPanel>();
+    for (int32_t i = 0; i < 2; ++i)
+        m_Screen->TeamPanel->OpponentCards->Add(Made("opponent card")->AddComponent<Game::Abilities::FigureLevelLabel>());
+    Frame();
+    const Ref<Game::Abilities::FigureLevelLabel>& first = (*m_Screen->TeamPanel->OpponentCards)[0];
+    EXPECT_EQ(shown.Get(), first->Figure().Get());
+    EXPECT_TRUE(first->gameObject()->activeSelf());
+    EXPECT_FALSE((*m_Screen->TeamPanel->OpponentCards)[1]->gameObject()->activeSelf());
+}
 } // namespace
