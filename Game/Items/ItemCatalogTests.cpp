@@ -95,7 +95,9 @@ TEST_F(ItemCatalogTest, NewItemsHaveTheirDefaults)
     EXPECT_EQ(1, item->StackMode);
     EXPECT_EQ(-1, item->DisplayValue);
     EXPECT_EQ(1, item->ValueE);
-    EXPECT_EQ(7, item->ValueF);
+    EXPECT_EQ(7, item->RequiredAbilityKind) << "no ability required";
+    EXPECT_FALSE(item->NeedsPositiveAmount);
+    EXPECT_EQ(0, item->AllowedElements->Count()) << "any element";
     EXPECT_EQ(0, item->Traits->Count());
     EXPECT_EQ(0, item->DisplayValues->Count());
     Ref<Game::Items::TraitEntry> trait = ScriptRuntime::New<Game::Items::TraitEntry>();

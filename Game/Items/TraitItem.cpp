@@ -10,9 +10,10 @@ void TraitItem::ctor()
     TextA = System::String::Empty();
     TitleKey = System::String::Empty();
     ValueE = 1;
-    ValueF = 7;
+    RequiredAbilityKind = 7;
     DisplayValues = ScriptRuntime::New<ValueList>();
     Traits = ScriptRuntime::New<TraitList>();
+    AllowedElements = ScriptRuntime::New<System::Collections::Generic::List<int32_t>>();
 }
 } // namespace Game::Items
 
@@ -53,10 +54,11 @@ NUVRO_SCRIPT_CLASS(Game::Items::TraitItem, Game::Items::ItemDefinition, "Game.It
     c.Field("ValueC", &TraitItem::ValueC);
     c.Field("Price", &TraitItem::Price);
     c.Field("ValueD", &TraitItem::ValueD);
-    c.Field("Flag", &TraitItem::Flag);
-    c.Field("ValueF", &TraitItem::ValueF);
+    c.Field("NeedsPositiveAmount", &TraitItem::NeedsPositiveAmount);
+    c.Field("RequiredAbilityKind", &TraitItem::RequiredAbilityKind);
     c.Field("DisplayValues", &TraitItem::DisplayValues);
     c.Field("Traits", &TraitItem::Traits);
+    c.Field("AllowedElements", &TraitItem::AllowedElements);
     c.Method("ctor", &TraitItem::ctor);
 }
 

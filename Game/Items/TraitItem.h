@@ -1,8 +1,9 @@
 #pragma once
 // The item class figures wear: an item with a title key, the blind-box shelves' display
 // mode and values, a price in the soft currency, further values kept with the asset, and
-// its traits (applied in battle by the figure's trait controller). Beside it the loadout
-// item (an item with its own model) and one trait entry.
+// its traits (applied in battle by the figure's trait controller) and the rules of which
+// figures may hold it. Beside it the loadout item (an item with its own model) and one
+// trait entry.
 
 #include <cstdint>
 
@@ -69,10 +70,14 @@ public:
     int32_t ValueC;
     int32_t Price;
     int32_t ValueD;
-    bool Flag;
-    int32_t ValueF;
+    // Who may hold the item: with an ability of a positive first amount when asked, with an
+    // ability of the required kind (7: none required), and of one of the allowed elements
+    // (any when the list is empty).
+    bool NeedsPositiveAmount;
+    int32_t RequiredAbilityKind;
     ScriptRuntime::Ref<ValueList> DisplayValues;
     ScriptRuntime::Ref<TraitList> Traits;
+    ScriptRuntime::Ref<System::Collections::Generic::List<int32_t>> AllowedElements;
 };
 
 class LoadoutItem : public ItemDefinition
