@@ -13,6 +13,7 @@
 #include "ScriptApi/Networking/NetworkConnection.h"
 #include "ScriptApi/Networking/NetworkIdentity.h"
 #include "ScriptApi/Networking/NetworkLocalClient.h"
+#include "ScriptApi/Networking/NetworkMigrationManager.h"
 #include "ScriptApi/Networking/NetworkObjectNames.h"
 #include "ScriptApi/Networking/NetworkServer.h"
 #include "ScriptApi/Networking/SystemMessages.h"
@@ -415,6 +416,8 @@ Ref<NetworkClient> NetworkManager::StartClient(Ref<MatchRecord> info, Ref<Connec
         m_Client->Configure(m_ConnectionConfig, m_MaxConnections);
     }
     RegisterClientHandlers(m_Client);
+    if (m_MigrationManager.Get() != nullptr)
+        m_MigrationManager->Initialize(m_Client, m_MatchInfo);
     if (info.Get() != nullptr)
     {
         if (LogFilter::isDebugEnabled())
@@ -484,6 +487,8 @@ Ref<NetworkClient> NetworkManager::StartLocalClient()
     m_NetworkAddress = System::String::New(kLocalHostAddress);
     m_Client = NetworkClientScene::ConnectLocalServer();
     RegisterClientHandlers(m_Client);
+    if (m_MigrationManager.Get() != nullptr)
+        m_MigrationManager->Initialize(m_Client, m_MatchInfo);
     return m_Client;
 }
 
@@ -550,11 +555,24 @@ void NetworkManager::StopClient()
     MarkEveryIdentityForReset();
 }
 
+Ref<NetworkMigrationManager> NetworkManager::migrationManager() const
+{
+    return m_MigrationManager;
+}
+
+void NetworkManager::set_migrationManager(Ref<NetworkMigrationManager> value)
+{
+    m_MigrationManager = std::move(value);
+}
+
 void NetworkManager::StopHost()
 {
+    const bool serverWasActive = NetworkServer::active();
     OnHostStopped();
     StopServer();
     StopClient();
+    if (m_MigrationManager.Get() != nullptr && serverWasActive)
+        m_MigrationManager->HandleHostStopAsHost();
 }
 
 void NetworkManager::ShutdownManager()
@@ -736,6 +754,7 @@ NUVRO_SCRIPT_CLASS(NetworkManager, NuvroEngine::NovaBehaviour, "NuvroEngine.Netw
     c.Field("m_IsNetworkActive", &NetworkManager::m_IsNetworkActive, kept);
     c.Field("m_Client", &NetworkManager::m_Client, kept);
     c.Field("m_MatchInfo", &NetworkManager::m_MatchInfo, kept);
+    c.Field("m_MigrationManager", &NetworkManager::m_MigrationManager, kept);
     c.Field("m_MatchMaker", &NetworkManager::m_MatchMaker, kept);
     c.Field("m_Matches", &NetworkManager::m_Matches, kept);
     c.StaticField("s_ActiveTransport", &NetworkManager::s_ActiveTransport, shared);

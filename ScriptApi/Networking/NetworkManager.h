@@ -13,6 +13,7 @@
 #include "Platform/ScriptRuntime/ScriptCollections.h"
 #include "ScriptApi/CoreModule/GameObject.h"
 #include "ScriptApi/CoreModule/NovaBehaviour.h"
+#include "ScriptApi/Networking/NetworkMigrationManager.h"
 #include "ScriptApi/Networking/NetworkTransportLayer.h"
 
 namespace NuvroEngine
@@ -34,6 +35,7 @@ class ErrorCodeMessage;
 class NetworkClient;
 class NetworkConnection;
 class NetworkMessage;
+class NetworkMigrationManager;
 class NetworkPlayerController;
 class NetworkReader;
 class RemovePlayerMessage;
@@ -161,6 +163,9 @@ public:
     // Settings.
     int32_t networkPort() const { return m_NetworkPort; }
     void set_networkPort(int32_t value) { m_NetworkPort = value; }
+    // The host-migration component the manager tells about peers and its client.
+    Ref<NetworkMigrationManager> migrationManager() const;
+    void set_migrationManager(Ref<NetworkMigrationManager> value);
     bool serverBindToIP() const { return m_ServerBindToIP; }
     void set_serverBindToIP(bool value) { m_ServerBindToIP = value; }
     Ref<System::String> serverBindAddress() const { return m_ServerBindAddress; }
@@ -266,6 +271,7 @@ public:
     bool m_IsNetworkActive;
     Ref<NetworkClient> m_Client;
     Ref<MatchRecord> m_MatchInfo;
+    Ref<NetworkMigrationManager> m_MigrationManager;
     Ref<Match::MatchmakerClient> m_MatchMaker;
     Ref<MatchList> m_Matches;
 

@@ -13,6 +13,7 @@
 #include "ScriptApi/Networking/NetworkConnection.h"
 #include "ScriptApi/Networking/NetworkIdentity.h"
 #include "ScriptApi/Networking/NetworkManager.h"
+#include "ScriptApi/Networking/NetworkMigrationManager.h"
 #include "ScriptApi/Networking/NetworkObjectNames.h"
 #include "ScriptApi/Networking/NetworkReader.h"
 #include "ScriptApi/Networking/NetworkServer.h"
@@ -90,6 +91,8 @@ void NetworkManager::OnServerConnectInternal(Ref<NetworkMessage> netMsg)
             conn->SetChannelOption(channel, ChannelOption::AllowFragmentation, 0);
     if (!IsEmpty(networkSceneName()) && Text(networkSceneName()) != Text(m_OfflineScene))
         conn->Send(NetworkMessageType::Scene, ScriptRuntime::New<StringMessage>(networkSceneName()));
+    if (m_MigrationManager.Get() != nullptr)
+        m_MigrationManager->BroadcastPeerList();
     OnServerConnected(conn);
 }
 
@@ -97,6 +100,8 @@ void NetworkManager::OnServerDisconnectInternal(Ref<NetworkMessage> netMsg)
 {
     if (LogFilter::isDebugEnabled())
         NetworkLog::Log("manager: server disconnect");
+    if (m_MigrationManager.Get() != nullptr)
+        m_MigrationManager->BroadcastPeerList();
     OnServerDisconnected(netMsg->conn);
 }
 
@@ -116,6 +121,8 @@ void NetworkManager::OnServerAddPlayerMessageInternal(Ref<NetworkMessage> netMsg
         OnServerAddPlayer(netMsg->conn, msg->playerControllerId, ScriptRuntime::New<NetworkReader>(msg->msgData));
     else
         OnServerAddPlayer(netMsg->conn, msg->playerControllerId);
+    if (m_MigrationManager.Get() != nullptr)
+        m_MigrationManager->BroadcastPeerList();
 }
 
 void NetworkManager::OnServerRemovePlayerMessageInternal(Ref<NetworkMessage> netMsg)
@@ -159,6 +166,8 @@ void NetworkManager::OnClientDisconnectInternal(Ref<NetworkMessage> netMsg)
 {
     if (LogFilter::isDebugEnabled())
         NetworkLog::Log("manager: client disconnect");
+    if (m_MigrationManager.Get() != nullptr && m_MigrationManager->HandleHostLossAsClient(netMsg->conn))
+        return;
     if (!IsEmpty(m_OfflineScene))
         ChangeClientScene(m_OfflineScene, false);
     if (m_MatchMaker != nullptr && m_MatchInfo.Get() != nullptr && m_MatchInfo->networkId() != kInvalidNetworkId && m_MatchInfo->nodeId() != MatchNodeId{})
@@ -225,7 +234,7 @@ void NetworkManager::ChangeClientScene(Ref<System::String> newSceneName, bool fo
     }
     if (LogFilter::isDebugEnabled())
         NetworkLog::Log("client changes the scene to " + Text(newSceneName) + " from " + Text(networkSceneName()));
-    if (Text(newSceneName) == Text(networkSceneName()) && !forceReload)
+    if (Text(newSceneName) == Text(networkSceneName()) && (m_MigrationManager.Get() != nullptr || !forceReload))
     {
         FinishSceneLoad();
         return;

@@ -16,6 +16,11 @@
 
 namespace NuvroEngine::Networking
 {
+namespace Match
+{
+class MatchConnectionInfo;
+}
+class NetworkClient;
 class NetworkConnection;
 class NetworkIdentity;
 class NetworkLocalClient;
@@ -24,6 +29,7 @@ class NetworkLocalServerConnection;
 class NetworkMessage;
 class NetworkMessageBase;
 class NetworkPlayerController;
+class PeerInfoMessage;
 class NetworkServer;
 class NetworkWriter;
 class RemovePlayerMessage;
@@ -97,6 +103,12 @@ public:
     // The same for an identity in hand, as its own state pass sends.
     static void SendWriterToReadyObserversOf(NetworkIdentity* identity, Ref<NetworkWriter> writer, int32_t channelId);
     static bool SendScriptChannels(Ref<NetworkConnection> conn);
+
+    // Host migration: a client whose host was lost serves the objects its client scene
+    // knows and joins as the in-process client; none when a server runs already or no
+    // client is active.
+    static Ref<NetworkClient> StartAsNewHost(Ref<NetworkClient> oldClient, int32_t port, Ref<Match::MatchConnectionInfo> match, int32_t oldConnectionId,
+                                             Ref<ScriptRuntime::Array<Ref<PeerInfoMessage>>> peers);
 
     // The host's in-process client: one local connection at most, with connection id 0.
     static int32_t AddLocalClient(Ref<NetworkLocalClient> localClient);
