@@ -25,8 +25,6 @@ namespace
 {
 ScriptRuntime::RunObject<TicketHuntController> s_TicketHunt;
 
-constexpr const char* kAmbientNames[TicketHuntController::kAmbientCount] = {"birds", "crowd", "bells", "wind", "gulls", "market", "fountain"};
-
 bool HuntPartExists(NuvroEngine::Object* object)
 {
     return NuvroEngine::Object::op_Implicit(object);

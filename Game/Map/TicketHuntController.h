@@ -64,6 +64,7 @@ public:
     static constexpr const char* kSecondState = "LastSecondsTick";
     static constexpr const char* kAmbientPrefix = "Hunt/Ambient/";
     static constexpr int32_t kAmbientCount = 7;
+    static constexpr const char* kAmbientNames[kAmbientCount] = {"birds", "crowd", "bells", "wind", "gulls", "market", "fountain"};
     static constexpr const char* kStartedLog = "TicketHuntController: the hunt starts";
     static constexpr const char* kCountdownPath = "Map/HuntCountdown";
     static constexpr const char* kIntroSound = "hunt_intro";

@@ -157,6 +157,11 @@ ScriptRuntime::IEnumerator SpeedPickup::ReleaseAfterCollect()
     co_yield nullptr;
     while (animator != nullptr && Game::Core::AnimatorHelper::GetNormalizedTime(animator) < kCollectedTime)
         co_yield nullptr;
+    // The hunt's end releases what is still on its list; a pickup back in the pool leaves
+    // it, or the end would release it a second time (and, handed out again by then, away
+    // from its new holder).
+    if (ScriptRuntime::Ref<TicketHuntController> hunt = TicketHuntController::Current(); hunt != nullptr && hunt->Pickups != nullptr)
+        hunt->Pickups->Remove(gameObject());
     Game::Core::ObjectPool::Release(gameObject());
 }
 } // namespace Game::Map

@@ -202,10 +202,12 @@ TEST_F(SpeedPickupTest, StandsWithoutPatrolWithoutHuntOrWithoutItsStartWaypoint)
     ExpectAt(alone, m_Corners[kA]->Position());
 }
 
-TEST_F(SpeedPickupTest, CollectedWhileMovingStopsAndReturnsToThePoolAfterItsCollectState)
+TEST_F(SpeedPickupTest, CollectedWhileMovingStopsAndReturnsToThePoolOnceAfterItsCollectState)
 {
     MakeHunt();
     Ref<SpeedPickup> pickup = MakePickup({kA, kB, kC, kD, kA}, kA);
+    m_Hunt->Pickups = ScriptRuntime::New<TicketHuntController::ObjectList>();
+    m_Hunt->Pickups->Add(pickup->gameObject());
     StartHunt();
     m_Loop.Frame(kFrame);
     m_Loop.Frame(kFrame);
@@ -227,6 +229,14 @@ TEST_F(SpeedPickupTest, CollectedWhileMovingStopsAndReturnsToThePoolAfterItsColl
     m_Loop.Frame(kFrame);
     m_Loop.Frame(kFrame);
     EXPECT_FALSE(pickup->gameObject()->activeSelf());
+
+    // Back in the pool it has left the hunt's list, so the hunt's end releases it no
+    // second time.
+    EXPECT_EQ(0, m_Hunt->Pickups->Count());
+    LogCapture log;
+    m_Hunt->EndHunt();
+    m_Loop.Frame(kFrame);
+    EXPECT_FALSE(log.Contains(Game::Core::ObjectPool::kDoubleReleaseText)) << log.ConsoleText();
 }
 
 TEST_F(SpeedPickupTest, EachKindShowsItsSpriteTheFrameAfterItsEnableAndPlaysItsCollectSound)

@@ -62,6 +62,7 @@
 // "GameHud" child is the head-up display with its buttons (blocks in the nodes' colour),
 // bar, pop-up and panels (MapGameHudContent.h), and its "TutorialOverlay" child the tutorial's overlay
 // (TutorialOverlayContent.h); the map camera leaves the layers of both to their cameras.
+// The scene's ticket hunt and what it spawns and plays come from MapHuntContent.h.
 
 #include <algorithm>
 #include <cmath>
@@ -105,6 +106,7 @@
 #include "Tools/NuvroPack/GameContent/ContentLook.h"
 #include "Tools/NuvroPack/GameContent/GameContentWriter.h"
 #include "Tools/NuvroPack/GameContent/MapGameHudContent.h"
+#include "Tools/NuvroPack/GameContent/MapHuntContent.h"
 #include "Tools/NuvroPack/GameContent/MissionsContent.h"
 #include "Tools/NuvroPack/GameContent/TutorialOverlayContent.h"
 
@@ -978,6 +980,11 @@ void WriteDistrictMapScene(GameContentWriter& writer)
         placeBody->transform()->set_localPosition({0.0f, 0.5f * kPlaceHeight, 0.0f});
         placeBody->transform()->set_localScale({kPlaceWidth, kPlaceHeight, kPlaceWidth});
     }
+
+    // The ticket hunt: its settings, prefabs and sounds, its controller and its layouts.
+    WriteMapHuntAssets(writer, look.block, look.node, look.node);
+    if (!AddMapHunt(writer, root, nodes))
+        return;
 
     if (!WriteDistrictHud(writer, root) || !AddMapGameHud(writer, root, camera, look.block, look.node, name) || !WriteSceneRewardScreen(writer, root, name) ||
         !WriteMapDailyMissionButton(writer, root, look.block, look.node, name))
