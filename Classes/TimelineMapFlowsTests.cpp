@@ -168,7 +168,7 @@ TEST_F(TimelineMapFlowTest, TheDayCycleTurnsTheMapToNightDuringATappedWalkAndThe
     Ref<Game::Map::MapPathfinder> avatar = map->PathFinder->GetComponent<Game::Map::MapPathfinder>();
     ASSERT_NE(nullptr, avatar.Get());
     ASSERT_NE(nullptr, avatar->AvatarVisual.Get());
-    EXPECT_EQ(5u, hub->m_StateEvent.Count()) << "the map's start, the avatar, the scene's two places and its entrance follow the hub's night";
+    EXPECT_EQ(6u, hub->m_StateEvent.Count()) << "the map's start, the avatar, the scene's two places, its entrance and its shop's marker follow the hub's night";
     EXPECT_EQ("MarketDay", ClipOf(map->MusicSourceB));
 
     // A tap ahead of the avatar sends it off; the cycle's next position, one second into

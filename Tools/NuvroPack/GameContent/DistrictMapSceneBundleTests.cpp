@@ -31,7 +31,10 @@
 #include "Game/Map/MapOverlayRoot.h"
 #include "Game/Map/MissionSpawnPoints.h"
 #include "Game/Map/Navigation/MapPathfinder.h"
+#include "Game/Map/Objects/LocationBadge.h"
 #include "Game/Map/Objects/MapEntrance.h"
+#include "Game/Map/Objects/MapLocationMarker.h"
+#include "Game/Map/MapPlaceCatalog.h"
 #include "Game/Missions/MissionRecords.h"
 #include "Game/Story/Dialogue/Conversation.h"
 #include "Game/Story/Tutorial/TutorialGestureHint.h"
@@ -536,6 +539,27 @@ TEST_F(DistrictMapSceneBundleTest, ThePointerProjectsTouchesOntoTheGroundThrough
     EXPECT_NEAR(node.x, ground.x, 1e-3f);
     EXPECT_NEAR(0.0f, ground.y, 1e-3f);
     EXPECT_NEAR(node.z, ground.z, 1e-3f);
+    EXPECT_EQ(0, log.CountOfType(kLogTypeException)) << Logged(log);
+}
+TEST_F(DistrictMapSceneBundleTest, TheShopsMarkerFindsItsPlaceInTheGamesCatalogueAndStaysLockedUntilExpanded)
+{
+    LogCapture log;
+    Ref<GameContext> map = StartMap();
+    ASSERT_NE(map, nullptr) << "the map's start ends; the log:\n" << Logged(log);
+    ASSERT_TRUE(FramesUntil([] {
+        Ref<Game::Map::MapLocationMarker> marker = NuvroEngine::Object::FindObjectOfType<Game::Map::MapLocationMarker>();
+        return marker != nullptr && marker->Initialised;
+    }));
+    Ref<Game::Map::MapLocationMarker> marker = NuvroEngine::Object::FindObjectOfType<Game::Map::MapLocationMarker>();
+    // The corner shop of the bundle's shop list, through the place catalogue the game installs.
+    ASSERT_NE(nullptr, marker->Place) << Logged(log);
+    EXPECT_EQ(0, marker->LoadedPlaceId);
+    ASSERT_NE(nullptr, marker->Node);
+    EXPECT_EQ("Shop", System::String::Utf8Of(marker->Node->gameObject()->name())) << "the nearest node";
+    ASSERT_NE(nullptr, marker->Badge);
+    EXPECT_EQ(Game::Map::LocationBadge::kClosedState, marker->Badge->get_State());
+    EXPECT_FALSE(marker->IsOpen) << "nothing expands it";
+    EXPECT_NE(nullptr, marker->Place->PlaceContent) << "the shop's default stock";
     EXPECT_EQ(0, log.CountOfType(kLogTypeException)) << Logged(log);
 }
 } // namespace

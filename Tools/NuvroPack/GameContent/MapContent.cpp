@@ -63,6 +63,8 @@
 // bar, pop-up and panels (MapGameHudContent.h), and its "TutorialOverlay" child the tutorial's overlay
 // (TutorialOverlayContent.h); the map camera leaves the layers of both to their cameras.
 // The scene's ticket hunt and what it spawns and plays come from MapHuntContent.h.
+// map.scene-marker "<shop code> <x> <z>" (one a shop, may be left out): a shop's building
+// with the marker of the shop's place in the place catalogue, its tap area and its badge.
 
 #include <algorithm>
 #include <cmath>
@@ -92,10 +94,13 @@
 #include "Game/Map/GameEvents.h"
 #include "Game/Missions/MissionDistrictHeader.h"
 #include "Game/Missions/MissionEntryWidget.h"
+#include "Game/Toolkits/Sprite2D/ToolkitComponents.h"
 #include "Game/Toolkits/Sprite2D/ToolkitPartComponents.h"
 #include "ScriptApi/RichText/RichTextBase.h"
 #include "Game/Map/MapLocation.h"
+#include "Game/Map/Objects/LocationBadge.h"
 #include "Game/Map/Objects/MapEntrance.h"
+#include "Game/Map/Objects/MapLocationMarker.h"
 #include "Game/Map/MissionSpawnPoints.h"
 #include "Game/Map/ZoneMusicTable.h"
 #include "ScriptApi/AudioModule/AudioSource.h"
@@ -937,6 +942,33 @@ void WriteDistrictMapScene(GameContentWriter& writer)
         Ref<Game::Map::MapLocationStage> open = ScriptRuntime::New<Game::Map::MapLocationStage>();
         open->Name = System::String::New("Open");
         location->Stages->Add(open);
+    }
+    // The shops' buildings, each with its marker of the shop's place, the marker's tap area
+    // and its badge.
+    for (const std::string& line : manifest.List("map.scene-marker"))
+    {
+        std::istringstream fields(line);
+        int32_t code = 0;
+        float x = 0.0f, z = 0.0f;
+        if (!(fields >> code >> x >> z) || !(fields >> std::ws).eof())
+            return writer.Fail("the manifest's map.scene-marker \"" + line + "\" is not \"<shop code> <x> <z>\"");
+        Ref<GameObject> building = GameContentWriter::NewChild(root, "ShopMarker" + std::to_string(code));
+        Ref<Sprite2DToolkit::UIItemComponent> tap = building->AddComponent<Sprite2DToolkit::UIItemComponent>();
+        Ref<Game::Map::MapLocationMarker> marker = building->AddComponent<Game::Map::MapLocationMarker>();
+        Ref<GameObject> badgeObject = GameContentWriter::NewChild(building, "Badge");
+        Ref<Game::Map::LocationBadge> badge = badgeObject->AddComponent<Game::Map::LocationBadge>();
+        Ref<RichText::RichTextBase> label = GameContentWriter::NewChild(badgeObject, "Label")->AddComponent<RichText::RichTextBase>();
+        if (tap == nullptr || marker == nullptr || badge == nullptr || label == nullptr)
+            return writer.Fail("the scene " + name + " lacks the marker of its shop " + std::to_string(code));
+        building->transform()->set_localPosition({x, 0.0f, z});
+        constexpr float kMarkerTapSide = 1.5f;
+        tap->m_HitCorner = NuvroEngine::Vector2{-0.5f * kMarkerTapSide, -0.5f * kMarkerTapSide};
+        tap->m_HitSize = NuvroEngine::Vector2{kMarkerTapSide, kMarkerTapSide};
+        marker->LocationId = code;
+        badge->Root = badgeObject;
+        badge->Label = label;
+        badge->Icon = GameContentWriter::NewChild(badgeObject, "Icon")->transform();
+        badgeObject->transform()->set_localPosition({0.0f, 2.5f, 0.0f});
     }
     // The entrance with its variants.
     if (manifest.Has("map.scene-entrance"))
