@@ -221,6 +221,12 @@ void SpriteAnimationPlayer::set_FlipX(bool flip)
     m_State->ApplyPose();
 }
 
+void SpriteAnimationPlayer::ApplyFacing()
+{
+    m_State->UpdateFlip();
+    m_State->ApplyPose();
+}
+
 Ref<ToolkitSpriteAnimationState> SpriteAnimationPlayer::ToolkitState() const
 {
     auto* toolkit = dynamic_cast<ToolkitSpriteAnimationState*>(m_State.Get());

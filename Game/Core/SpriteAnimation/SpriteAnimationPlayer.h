@@ -88,6 +88,9 @@ public:
     bool FlipX() const { return m_State->FlipX(); }
     // Always applies the pose again, also for an unchanged value.
     void set_FlipX(bool flip);
+    // Gives the animation's turn and its parts its flip again (a part made or changed since
+    // shows it), then applies the pose.
+    void ApplyFacing();
     ScriptRuntime::Ref<SpriteAnimationState> State() const { return m_State; }
     const std::vector<EntryRef>& Entries() const { return m_Entries; }
     const std::vector<EntryRef>& Queue() const { return m_Queue; }

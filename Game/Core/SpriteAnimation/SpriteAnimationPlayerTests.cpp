@@ -147,6 +147,11 @@ TEST_F(SpriteAnimationPlayerTest, SettingTheSameMirroringStillAppliesThePose)
     player->set_FlipX(true);
     EXPECT_TRUE(m_State->FlipX());
     EXPECT_FLOAT_EQ(-1.0f, part.DepthSign);
+    // A part that lost the flip takes it again from ApplyFacing.
+    part.DepthSign = 1.0f;
+    player->ApplyFacing();
+    EXPECT_TRUE(m_State->FlipX());
+    EXPECT_FLOAT_EQ(-1.0f, part.DepthSign);
 }
 
 TEST_F(SpriteAnimationPlayerTest, ADuplicateNameStopsTheStartUpWithTheArgumentError)

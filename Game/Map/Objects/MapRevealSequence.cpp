@@ -1,6 +1,7 @@
 #include "Game/Map/Objects/MapRevealSequence.h"
 
 #include "Game/Core/Services/SoundPlayer.h"
+#include "Game/Core/SpriteAnimation/SpriteAnimationPlayer.h"
 #include "Game/FrontEnd/Popups/ScreenFlash.h"
 #include "Game/Map/GameContext.h"
 #include "Game/Map/GameEvents.h"
@@ -70,6 +71,8 @@ ScriptRuntime::IEnumerator MapRevealSequence::RevealRoutine()
     FlashAndSound();
     if (RevealPartExists(RevealObject.Get()))
         RevealObject->SetActive(true);
+    if (RevealPartExists(RevealAnimation.Get()))
+        RevealAnimation->ApplyFacing();
     if (Ref<GameContext> context = GameContext::Instance(); context != nullptr)
         co_yield StartCoroutine(context->PlayConversationRoutine(Conversation));
     co_yield ScriptRuntime::New<NuvroEngine::WaitForSeconds>(kAfterConversationWait);
@@ -93,6 +96,7 @@ NUVRO_SCRIPT_CLASS(Game::Map::MapRevealSequence, Game::Map::MapSequence, "Game.M
 {
     using Game::Map::MapRevealSequence;
     c.Field("RevealObject", &MapRevealSequence::RevealObject);
+    c.Field("RevealAnimation", &MapRevealSequence::RevealAnimation);
     c.Field("Conversation", &MapRevealSequence::Conversation);
     c.Method("PlayBody", &MapRevealSequence::PlayBody);
     c.Method("OnSequenceFinished", &MapRevealSequence::OnSequenceFinished);

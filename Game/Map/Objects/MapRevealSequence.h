@@ -9,6 +9,11 @@
 #include "Game/Map/Objects/MapSequence.h"
 #include "ScriptApi/CoreModule/GameObject.h"
 
+namespace Game::Core
+{
+class SpriteAnimationPlayer;
+}
+
 namespace Game::Map
 {
 class MapRevealSequence : public MapSequence
@@ -28,6 +33,8 @@ public:
     ScriptRuntime::IEnumerator RevealRoutine();
 
     ScriptRuntime::Ref<NuvroEngine::GameObject> RevealObject;
+    // The presented object's sprite animation, its facing given again once it is shown.
+    ScriptRuntime::Ref<Game::Core::SpriteAnimationPlayer> RevealAnimation;
     ScriptRuntime::Ref<NuvroEngine::Object> Conversation;
 };
 } // namespace Game::Map
