@@ -3,8 +3,9 @@
 //   place's due check on its stagger slot, the viewport test of the due ones with the far
 //   slow-down, the visual shown or hidden; a third of the places stand far outside the
 //   view, the stagger slots 0 to 12 and then 2 to 12 again, as the places are given them)
-//       vs a bare loop over the same 40 transforms and visuals doing the same due checks,
-//          viewport tests and visibility on the same slots
+//       vs a bare loop over the same 40 transforms and visuals doing the same due checks
+//          (each on the game clock read for the place), viewport tests and visibility on
+//          the same slots
 //   one frame of a running ticket hunt with 20 patrolling speed pickups (the tween
 //   manager's step moving each pickup toward its next waypoint of a closed loop of four
 //   nodes, the next leg started at each corner, then the hunt's countdown update)
@@ -89,6 +90,8 @@ public:
         m_Fakes->Add<void(Object*, const Vector3f*, int32_t, Vector3f*)>(
             "NuvroEngine.Camera::WorldToViewportPoint_Injected(NuvroEngine.Vector3&,NuvroEngine.Camera/MonoOrStereoscopicEye,NuvroEngine.Vector3&)",
             [](Object*, const Vector3f* world, int32_t, Vector3f* viewport) { *viewport = *world; });
+        // A benchmark reads no calls back; recording them would cost both sides a growing list.
+        m_Fakes->SetRecording(false);
         Tweening::TweenHost::Reset();
     }
     void Stop()
@@ -209,9 +212,10 @@ void BM_BareLocationViewports(benchmark::State& state)
     for (auto _ : state)
     {
         s_Loop->now += kFrameTime;
-        const float now = NuvroEngine::Time::time();
         for (BareLocation& place : s_Loop->bare)
         {
+            // Each place reads the game clock, as each place's own update does.
+            const float now = NuvroEngine::Time::time();
             if (!(now - place.lastCheck > place.intervalScale * (float(place.stagger) * MapLocation::kSlotSeconds)))
                 continue;
             place.lastCheck = now;
