@@ -7,6 +7,7 @@
 #include "Game/Figures/PlayerData.h"
 #include "Game/FrontEnd/SceneLoading/SceneLoader.h"
 #include "Game/FrontEnd/Views/MenuPanel.h"
+#include "Game/Map/DayNight/DayNightSwitcher.h"
 #include "Game/Map/GameContext.h"
 #include "Game/Map/GameEvents.h"
 #include "Game/Map/MapRequests.h"
@@ -37,6 +38,13 @@ bool EnteringIsHeld()
     const Game::FrontEnd::ITitleTransitionManager* title = Game::FrontEnd::ITitleTransitionManager::Instance();
     const Game::Missions::RewardScreen* screen = Game::Missions::RewardScreen::Instance();
     return (title != nullptr && title->IsTransitioning()) || (screen != nullptr && screen->IsBusy());
+}
+
+// The map's day and night tint is changing; without a switcher nothing changes.
+bool TintIsChanging()
+{
+    Ref<DayNightSwitcher> tint = DayNightSwitcher::Instance();
+    return tint != nullptr && tint->IsSwitching();
 }
 
 std::string TwoDigits(int64_t value)
@@ -367,7 +375,7 @@ void MapLocationMarker::OnArrived()
     Ref<GameContext> context = GameContext::Instance();
     if (context != nullptr && MarkerPartExists(context->PathFinder.Get()))
         context->PathFinder->StopWalk(true, true);
-    if (EnteringIsHeld())
+    if (EnteringIsHeld() || TintIsChanging())
         return;
     EnterLocation();
 }

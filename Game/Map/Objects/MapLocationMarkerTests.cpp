@@ -13,6 +13,7 @@
 
 #include "Game/FrontEnd/SceneLoading/RecordingSceneLoader.h"
 #include "Game/FrontEnd/Views/MenuPanel.h"
+#include "Game/Map/DayNight/DayNightSwitcher.h"
 #include "Game/Map/MapControllerTestSupport.h"
 #include "Game/Map/MapTimedEvent.h"
 #include "Game/Map/Objects/LocationBadge.h"
@@ -175,6 +176,21 @@ TEST_F(MapLocationMarkerTest, ATapOnItsNodeEntersAtOnceWithTheFirstOfTheBestHeld
     EXPECT_EQ(Game::Map::GameContext::ReturnPosition().z, 7.5f);
     Tap();
     EXPECT_EQ(m_Loader->Requests().size(), 1u) << "nothing leaves twice";
+}
+
+TEST_F(MapLocationMarkerTest, AnArrivalWhileTheDayAndNightTintChangesEntersNothing)
+{
+    Ref<Game::Map::DayNightSwitcher> tint = Make("Day Night")->AddComponent<Game::Map::DayNightSwitcher>();
+    MakeMarker();
+    m_Marker->Expand();
+    m_Avatar->standsOn = m_Node;
+    tint->isSwitching = true;
+    Tap();
+    EXPECT_TRUE(m_Loader->Requests().empty()) << "held while the tint changes";
+    EXPECT_FALSE(m_Context->IsLeaving());
+    tint->isSwitching = false;
+    Tap();
+    EXPECT_EQ(m_Loader->Requests().size(), 1u) << "entered once the tint has changed";
 }
 
 TEST_F(MapLocationMarkerTest, TheCountdownShowsMinutesAndSecondsLeftAndNeverBelowNothing)
