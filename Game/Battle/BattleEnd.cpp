@@ -212,7 +212,7 @@ ScriptRuntime::IEnumerator BattleManager::EndSequence()
     if (setup != nullptr && setup->IsSessionBattle())
     {
         if (Game::Online::MatchSession* session = Game::Online::MatchSession::Current())
-            session->InBattle = false;
+            session->OnlineBattleInProgress = false;
         if (Game::Online::OnlineConnectionManager* connection = Game::Online::OnlineConnectionManager::Instance())
             connection->LeaveRoom();
         if (Game::Online::OnlineMatchState* matchState = Game::Online::OnlineMatchState::Instance())
@@ -343,9 +343,9 @@ ScriptRuntime::IEnumerator BattleManager::ReturnAfterSessionLoss()
     co_yield ScriptRuntime::New<NuvroEngine::WaitForSeconds>(kReturnWait);
     if (Game::Online::MatchSession* session = Game::Online::MatchSession::Current())
     {
-        session->Points += session->LossPoints();
+        session->BattlePoints += session->LossPoints();
         EndSessionRun(*session);
-        if (session->BattleKind == 3)
+        if (session->InProgressBattleKind == 3)
             Game::Figures::PlayerData::Instance()->AdjustRating(-session->LossPenalty(), false);
     }
     Game::FrontEnd::SceneLoader::LoadScene(kLobbyScene, true);
@@ -375,12 +375,12 @@ void BattleManager::OnQuitRequested()
     if (session != nullptr && setup != nullptr && setup->IsSessionBattle())
     {
         // Leaving a host battle under way costs the loss penalty, kept at once, and ends the run.
-        if (session->InBattle && session->BattleKind == 3)
+        if (session->OnlineBattleInProgress && session->InProgressBattleKind == 3)
         {
             Game::Figures::PlayerData::Instance()->AdjustRating(-session->LossPenalty(), true);
             EndSessionRun(*session);
         }
-        session->InBattle = false;
+        session->OnlineBattleInProgress = false;
         if ((setup->m_Kind == 3 || setup->m_Kind == 4) && (LastResult() == nullptr || !LastResult()->Won()))
             EndSessionRun(*session);
     }

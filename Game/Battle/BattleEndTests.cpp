@@ -389,8 +389,8 @@ TEST_F(BattleEndTest, AQuitChargesAHostBattlesPenaltyAndEndsTheSessionsBattleAnd
             // The player's own session stands beside the installed test one, which gives the penalty.
             Game::Figures::PlayerData::SetInstance(ScriptRuntime::New<Game::Figures::PlayerData>());
             Game::Online::TestMatchSession session;
-            session.InBattle = c.inBattle;
-            session.BattleKind = c.kind;
+            session.OnlineBattleInProgress = c.inBattle;
+            session.InProgressBattleKind = c.kind;
             session.lossPenalty = 30;
             session.RunCount = 4;
             session.WinStreak = 3;
@@ -403,7 +403,7 @@ TEST_F(BattleEndTest, AQuitChargesAHostBattlesPenaltyAndEndsTheSessionsBattleAnd
             EXPECT_EQ(c.runEnded ? 0 : 4, session.RunCount);
             EXPECT_EQ(c.runEnded ? 0 : 3, session.WinStreak) << "an ended run breaks the streak";
             EXPECT_EQ(c.runEnded, session.LastBattleLost);
-            EXPECT_EQ(c.kind == 0 && c.inBattle, session.InBattle);
+            EXPECT_EQ(c.kind == 0 && c.inBattle, session.OnlineBattleInProgress);
             Game::Figures::PlayerData::SetInstance(nullptr);
         }
         TearDown();

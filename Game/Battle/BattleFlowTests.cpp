@@ -97,7 +97,7 @@ TEST_F(BattleFlowTest, ASessionBattleLostReturnsToTheLobby)
     EXPECT_NE(nullptr, BattleManager::CurrentSetup().Get()) << "after a loss the set-up stays";
     ASSERT_EQ(1u, loads.Count());
     EXPECT_EQ(BattleManager::kLobbyScene, loads.Last().sceneName);
-    EXPECT_FALSE(session.InBattle);
+    EXPECT_FALSE(session.OnlineBattleInProgress);
     EXPECT_TRUE(session.RunEnded);
     EXPECT_EQ(1.0f, NuvroEngine::Time::timeScale());
 }
@@ -148,7 +148,7 @@ TEST_F(BattleFlowTest, AnOnlineBattleWaitsForThePeerThenIsWon)
     ASSERT_TRUE(BattleManager::LastResult() != nullptr);
     EXPECT_TRUE(BattleManager::LastResult()->Won());
     EXPECT_EQ((std::vector<std::pair<bool, int>>{{true, 1}}), BattleFlowTests::s_Ended);
-    EXPECT_FALSE(session.InBattle);
+    EXPECT_FALSE(session.OnlineBattleInProgress);
     EXPECT_EQ(0u, loads.Count());
     EXPECT_EQ(1.0f, NuvroEngine::Time::timeScale());
 }

@@ -309,8 +309,8 @@ ScriptRuntime::IEnumerator BattleManager::Start()
     {
         if (Game::Online::MatchSession* session = Game::Online::MatchSession::Current())
         {
-            session->InBattle = true;
-            session->BattleKind = kind;
+            session->OnlineBattleInProgress = true;
+            session->InProgressBattleKind = kind;
         }
         // A session battle starts from a freshly written profile record.
         Game::Figures::PlayerData::Instance()->Save();

@@ -467,8 +467,8 @@ TEST_F(BattleStartTest, TheNameLabelAndTheSessionWidgetsShowByKind)
             EXPECT_EQ(c.widgets, ActiveSelf(m_Battle->m_SessionWidgetA));
             EXPECT_EQ(c.widgets, ActiveSelf(m_Battle->m_SessionWidgetB));
             EXPECT_EQ(c.text, m_Label->Recorded().text);
-            EXPECT_EQ(c.label, session.InBattle) << "a session battle marks the match session";
-            EXPECT_EQ(c.label ? c.kind : 0, session.BattleKind);
+            EXPECT_EQ(c.label, session.OnlineBattleInProgress) << "a session battle marks the match session";
+            EXPECT_EQ(c.label ? c.kind : 0, session.InProgressBattleKind);
             const auto profileWrites = std::count_if(saves.stringWrites.begin(), saves.stringWrites.end(), [](const auto& write) {
                 return write.key == Game::Figures::SaveSystem::kPlayerRecordKey;
             });

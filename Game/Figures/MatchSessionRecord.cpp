@@ -7,6 +7,49 @@ namespace Game::Figures
 {
 using ScriptRuntime::Ref;
 
+namespace
+{
+template<typename T>
+using RecordList = System::Collections::Generic::List<T>;
+
+// Each element of from (null for none) through copy, nulls left out.
+template<typename T, typename From, typename Copy>
+void CopyRecordsEach(From* from, std::vector<T>& into, Copy&& copy)
+{
+    into.clear();
+    if (from != nullptr)
+        for (const auto& element : *from)
+            if (element != nullptr)
+                into.push_back(copy(element));
+}
+
+template<typename T, typename Copy>
+ScriptRuntime::Ref<RecordList<T>> RecordListOf(const std::vector<T>& from, Copy&& copy)
+{
+    ScriptRuntime::Ref<RecordList<T>> list = ScriptRuntime::New<RecordList<T>>();
+    for (const T& element : from)
+        if (element != nullptr)
+            list->Add(copy(element));
+    return list;
+}
+
+Ref<Online::PortraitSeenMark> CopySeenMark(const Ref<Online::PortraitSeenMark>& mark)
+{
+    Ref<Online::PortraitSeenMark> copy = ScriptRuntime::New<Online::PortraitSeenMark>();
+    copy->Name = mark->Name;
+    copy->Seen = mark->Seen;
+    return copy;
+}
+
+Ref<Online::FriendEntry> OfflineFriendCopy(const Ref<Online::FriendEntry>& entry)
+{
+    Ref<Online::FriendEntry> copy = entry->Clone();
+    copy->IsOnline = false;
+    copy->IsPlaying = false;
+    return copy;
+}
+} // namespace
+
 void MatchSessionRecord::ctor()
 {
     FriendCode = System::String::Empty();
@@ -14,6 +57,14 @@ void MatchSessionRecord::ctor()
     Level = 1;
     SkillRating = Online::MatchSession::kStartingRating;
     CommittedRating = Online::MatchSession::kStartingRating;
+    PresentedLevel = 1;
+    Portrait = System::String::Empty();
+    Friends = ScriptRuntime::New<RecordList<Ref<Online::FriendEntry>>>();
+    FriendRequests = ScriptRuntime::New<RecordList<Ref<Online::FriendRequest>>>();
+    PendingUnfriends = ScriptRuntime::New<RecordList<Ref<System::String>>>();
+    UnlockedPortraits = ScriptRuntime::New<RecordList<Ref<System::String>>>();
+    PortraitSeenMarks = ScriptRuntime::New<RecordList<Ref<Online::PortraitSeenMark>>>();
+    FiredTriggerIds = ScriptRuntime::New<RecordList<int32_t>>();
 }
 
 void MatchSessionRecord::ctor(Ref<System::String> friendCode, Ref<System::String> name)
@@ -21,23 +72,6 @@ void MatchSessionRecord::ctor(Ref<System::String> friendCode, Ref<System::String
     ctor();
     FriendCode = std::move(friendCode);
     Name = std::move(name);
-}
-
-Ref<MatchSessionRecord> MatchSessionRecord::Copy() const
-{
-    Ref<MatchSessionRecord> copy = ScriptRuntime::New<MatchSessionRecord>(FriendCode, Name);
-    copy->Level = Level;
-    copy->LevelXp = LevelXp;
-    copy->WinStreak = WinStreak;
-    copy->WinXpTotal = WinXpTotal;
-    copy->BonusXpTotal = BonusXpTotal;
-    copy->StreakXpTotal = StreakXpTotal;
-    copy->SkillRating = SkillRating;
-    copy->CommittedRating = CommittedRating;
-    copy->MatchState = MatchState;
-    copy->InMatch = InMatch;
-    copy->PenaltyApplied = PenaltyApplied;
-    return copy;
 }
 
 Ref<MatchSessionRecord> MatchSessionRecord::Of(const Online::MatchSession& session)
@@ -56,6 +90,20 @@ Ref<MatchSessionRecord> MatchSessionRecord::Of(const Online::MatchSession& sessi
     record->MatchState = session.InProgressBattleKind;
     record->InMatch = session.OnlineBattleInProgress;
     record->PenaltyApplied = session.LastBattleLost;
+    record->Portrait = session.Portrait != nullptr ? session.Portrait : System::String::Empty();
+    record->Friends = RecordListOf(session.Friends, [](const Ref<Online::FriendEntry>& entry) { return entry->Clone(); });
+    record->FriendRequests = RecordListOf(session.FriendRequestList, [](const Ref<Online::FriendRequest>& request) { return request->Clone(); });
+    record->PendingUnfriends = RecordListOf(session.PendingUnfriends, [](const Ref<System::String>& id) { return id; });
+    record->PresentedLevel = session.PresentedLevel;
+    record->PresentedXp = session.PresentedXp;
+    record->BattlePoints = session.BattlePoints;
+    record->ChatReady = session.ChatReady;
+    record->ConnectChatAtLaunch = session.ConnectChatAtLaunch;
+    record->UnlockedPortraits = RecordListOf(session.UnlockedPortraits, [](const Ref<System::String>& name) { return name; });
+    record->PortraitSeenMarks = RecordListOf(session.PortraitSeenMarks, &CopySeenMark);
+    record->FiredTriggerIds = ScriptRuntime::New<RecordList<int32_t>>();
+    for (int32_t id : session.FiredTriggerIds)
+        record->FiredTriggerIds->Add(id);
     return record;
 }
 
@@ -74,6 +122,21 @@ void MatchSessionRecord::ApplyTo(Online::MatchSession& session) const
     session.InProgressBattleKind = MatchState;
     session.OnlineBattleInProgress = InMatch;
     session.LastBattleLost = PenaltyApplied;
+    session.Portrait = Portrait != nullptr ? Portrait : System::String::Empty();
+    CopyRecordsEach(Friends.Get(), session.Friends, &OfflineFriendCopy);
+    CopyRecordsEach(FriendRequests.Get(), session.FriendRequestList, [](const Ref<Online::FriendRequest>& request) { return request->Clone(); });
+    CopyRecordsEach(PendingUnfriends.Get(), session.PendingUnfriends, [](const Ref<System::String>& id) { return id; });
+    session.PresentedLevel = PresentedLevel > 0 ? PresentedLevel : Level;
+    session.PresentedXp = PresentedLevel > 0 ? PresentedXp : LevelXp;
+    session.BattlePoints = BattlePoints;
+    session.ChatReady = ChatReady;
+    session.ConnectChatAtLaunch = ConnectChatAtLaunch;
+    CopyRecordsEach(UnlockedPortraits.Get(), session.UnlockedPortraits, [](const Ref<System::String>& name) { return name; });
+    CopyRecordsEach(PortraitSeenMarks.Get(), session.PortraitSeenMarks, &CopySeenMark);
+    session.FiredTriggerIds.clear();
+    if (FiredTriggerIds != nullptr)
+        for (int32_t id : *FiredTriggerIds.Get())
+            session.FiredTriggerIds.push_back(id);
 }
 
 } // namespace Game::Figures
@@ -96,5 +159,16 @@ NUVRO_SCRIPT_CLASS(Game::Figures::MatchSessionRecord, ScriptRuntime::Object, "Ga
     c.Field("MatchState", &MatchSessionRecord::MatchState);
     c.Field("InMatch", &MatchSessionRecord::InMatch);
     c.Field("PenaltyApplied", &MatchSessionRecord::PenaltyApplied);
-    c.Method("Copy", &MatchSessionRecord::Copy);
+    c.Field("Portrait", &MatchSessionRecord::Portrait);
+    c.Field("Friends", &MatchSessionRecord::Friends);
+    c.Field("FriendRequests", &MatchSessionRecord::FriendRequests);
+    c.Field("PendingUnfriends", &MatchSessionRecord::PendingUnfriends);
+    c.Field("PresentedLevel", &MatchSessionRecord::PresentedLevel);
+    c.Field("PresentedXp", &MatchSessionRecord::PresentedXp);
+    c.Field("BattlePoints", &MatchSessionRecord::BattlePoints);
+    c.Field("ChatReady", &MatchSessionRecord::ChatReady);
+    c.Field("ConnectChatAtLaunch", &MatchSessionRecord::ConnectChatAtLaunch);
+    c.Field("UnlockedPortraits", &MatchSessionRecord::UnlockedPortraits);
+    c.Field("PortraitSeenMarks", &MatchSessionRecord::PortraitSeenMarks);
+    c.Field("FiredTriggerIds", &MatchSessionRecord::FiredTriggerIds);
 }

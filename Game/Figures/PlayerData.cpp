@@ -119,6 +119,32 @@ Ref<FigureSaveData> RecordOfFigure(const FigureInstance& figure)
     return figure.ToSaveData();
 }
 
+namespace
+{
+// The player's session as the player data owns it: a change the session saves saves the
+// player data, and the rating a left or lost host battle costs is the versus settings'
+// leave penalty.
+class PlayerMatchSession final : public Online::MatchSession
+{
+public:
+    explicit PlayerMatchSession(PlayerData& owner)
+        : m_Owner(owner)
+    {
+    }
+    int32_t LossPenalty() const override
+    {
+        Ref<VersusSettings> versus = PlayerDataSources::Current().Versus();
+        return versus.Get() != nullptr ? versus->LeavePenalty : 0;
+    }
+
+protected:
+    void SaveProfile() override { m_Owner.Save(); }
+
+private:
+    PlayerData& m_Owner;
+};
+} // namespace
+
 Ref<PlayerData> PlayerData::Instance()
 {
     if (PlayerData* kept = s_PlayerDataInstance.Get(); kept != nullptr)
@@ -202,7 +228,7 @@ void PlayerData::ctor()
     ShopRecords = NewList<Ref<ShopRecord>>();
     Tallies = ScriptRuntime::New<PlayerTallies>();
     Stats = NewList<Ref<StatPair>>();
-    m_Session = std::make_unique<Online::MatchSession>();
+    m_Session = std::make_unique<PlayerMatchSession>(*this);
     m_Entries = NewList<Ref<ScriptRuntime::Object>>();
 }
 
@@ -588,11 +614,12 @@ void PlayerData::ResetToDefaults()
         if (Team->Count() <= kTeamLimit - 1)
             Team->Add((*Figures.Get())[Figures->Count() - 1]);
     }
-    // A new player: a new friend code and a fresh profile, with nobody on its lists.
-    ScriptRuntime::New<MatchSessionRecord>(Online::FriendCode::Generate(), System::String::Empty())->ApplyTo(*m_Session);
+    // A new player: nobody on the session's lists (their subscribers told), then a new
+    // friend code and a fresh profile.
     m_Session->RemoveAllFriends();
     m_Session->RemoveAllFriendRequests();
     m_Session->RemoveAllInvites();
+    ScriptRuntime::New<MatchSessionRecord>(Online::FriendCode::Generate(), System::String::Empty())->ApplyTo(*m_Session);
     // The language is read before the save's reset deletes the preferences, and the reset
     // player record is stored after it, so that what is on disk is the reset state.
     const Ref<System::String> languageKey = System::String::New(Game::Core::LocalizationService::kLanguagePreferenceKey);

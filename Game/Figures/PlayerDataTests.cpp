@@ -518,6 +518,87 @@ TEST_F(PlayerDataTest, ThePlayersSessionIsTheOnlineLayersOneThroughLoadsAndReset
     EXPECT_EQ(nullptr, Game::Online::MatchSession::Current());
 }
 
+// Everything of the session but its invites goes through the save file and back: friends
+// (offline until the chat reports them), requests with their state, friends still to be
+// told, portraits with their marks, the presented values, points, triggers and the chat's
+// flags. A friend added saves the player data at once.
+TEST_F(PlayerDataTest, TheSessionsFriendsPortraitsAndPresentedValuesGoThroughTheSaveFile)
+{
+    Game::Online::MatchSession* session = PlayerData::Instance()->get_Session();
+    Ref<Game::Online::FriendEntry> friendEntry = ScriptRuntime::New<Game::Online::FriendEntry>();
+    friendEntry->id = System::String::New("FRIENDAAAAAA");
+    friendEntry->name = System::String::New("Ada");
+    friendEntry->Level = 4;
+    friendEntry->IsOnline = true;
+    const int32_t savesBefore = m_Store.saveCount;
+    session->AddFriend(friendEntry);
+    EXPECT_EQ(savesBefore + 1, m_Store.saveCount) << "a friend added is saved at once";
+    Ref<Game::Online::FriendRequest> request = ScriptRuntime::New<Game::Online::FriendRequest>();
+    request->senderId = System::String::New("ASKERAAAAAAA");
+    request->senderName = System::String::New("Bo");
+    request->state = Game::Online::FriendRequest::kDeclined;
+    session->FriendRequestList.push_back(request);
+    session->PendingUnfriends.push_back(System::String::New("GONEAAAAAAAA"));
+    session->SetPortrait(System::String::New("Portrait7"));
+    session->UnlockPortrait(System::String::New("Portrait7"));
+    session->AddPortraitSeenMark(System::String::New("Portrait7"));
+    session->SetPortraitSeen(System::String::New("Portrait7").Get(), 1);
+    session->PresentedLevel = 3;
+    session->PresentedXp = 40;
+    session->BattlePoints = 250;
+    session->ChatReady = true;
+    session->FiredTriggerIds = {5, 9};
+    Ref<Game::Online::BattleInvite> invite = ScriptRuntime::New<Game::Online::BattleInvite>();
+    invite->senderId = System::String::New("FRIENDAAAAAA");
+    session->AddInvite(invite);
+    PlayerData::Instance()->Save();
+
+    PlayerData::ResetStatics();
+    const Game::Online::MatchSession* loaded = PlayerData::Instance()->get_Session();
+    ASSERT_NE(session, loaded);
+    ASSERT_EQ(1u, loaded->Friends.size());
+    EXPECT_EQ("Ada", System::String::Utf8Of(loaded->Friends[0]->name));
+    EXPECT_EQ(4, loaded->Friends[0]->Level);
+    EXPECT_FALSE(loaded->Friends[0]->IsOnline) << "presence is the chat's to report";
+    ASSERT_EQ(1u, loaded->FriendRequestList.size());
+    EXPECT_EQ(Game::Online::FriendRequest::kDeclined, loaded->FriendRequestList[0]->state);
+    ASSERT_EQ(1u, loaded->PendingUnfriends.size());
+    EXPECT_EQ("GONEAAAAAAAA", System::String::Utf8Of(loaded->PendingUnfriends[0]));
+    EXPECT_EQ("Portrait7", System::String::Utf8Of(loaded->Portrait));
+    EXPECT_TRUE(loaded->IsPortraitUnlocked(System::String::New("Portrait7").Get()));
+    EXPECT_TRUE(loaded->IsPortraitSeen(System::String::New("Portrait7").Get()));
+    EXPECT_EQ(3, loaded->PresentedLevel);
+    EXPECT_EQ(40, loaded->PresentedXp);
+    EXPECT_EQ(250, loaded->BattlePoints);
+    EXPECT_TRUE(loaded->ChatReady);
+    EXPECT_EQ((std::vector<int32_t>{5, 9}), loaded->FiredTriggerIds);
+    EXPECT_TRUE(loaded->GetInvites().empty()) << "invites are never saved";
+}
+
+// A save from before the session kept its lists reads them as empty and presents its level.
+TEST_F(PlayerDataTest, ASessionSavedWithoutItsListsLoadsThemEmptyAndPresentsItsLevel)
+{
+    Ref<PlayerSaveRecord> record = ScriptRuntime::New<PlayerSaveRecord>();
+    record->Session->Level = 5;
+    record->Session->LevelXp = 12;
+    record->Session->Friends = nullptr;
+    record->Session->FriendRequests = nullptr;
+    record->Session->PendingUnfriends = nullptr;
+    record->Session->UnlockedPortraits = nullptr;
+    record->Session->PortraitSeenMarks = nullptr;
+    record->Session->FiredTriggerIds = nullptr;
+    record->Session->Portrait = nullptr;
+    record->Session->PresentedLevel = 0;
+    const Game::Online::MatchSession* session = LoadRecord(record)->get_Session();
+    EXPECT_TRUE(session->Friends.empty());
+    EXPECT_TRUE(session->FriendRequestList.empty());
+    EXPECT_TRUE(session->UnlockedPortraits.empty());
+    EXPECT_TRUE(session->FiredTriggerIds.empty());
+    EXPECT_EQ("", System::String::Utf8Of(session->Portrait));
+    EXPECT_EQ(5, session->PresentedLevel);
+    EXPECT_EQ(12, session->PresentedXp);
+}
+
 TEST_F(PlayerDataTest, AnEarlierSavesEightCharacterFriendCodeLoadsAndIsReplacedByOneOfTheOnlineForm)
 {
     Ref<PlayerSaveRecord> record = ScriptRuntime::New<PlayerSaveRecord>();

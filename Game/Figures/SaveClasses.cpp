@@ -58,9 +58,9 @@ void AddSavedList(ScriptRuntime::SerializableClassList& classes, const char* ele
 }
 
 template<typename Record>
-void AddSavedRecord(ScriptRuntime::SerializableClassList& classes, const char* name, bool withList)
+void AddSavedRecord(ScriptRuntime::SerializableClassList& classes, const char* name, bool withList, const char* library = Names::kLibrary)
 {
-    classes.AddFieldClass(ScriptRuntime::ClassOf<Record>(), name, Names::kLibrary);
+    classes.AddFieldClass(ScriptRuntime::ClassOf<Record>(), name, library);
     if (withList)
         AddSavedList<Ref<Record>>(classes, name);
 }
@@ -109,6 +109,9 @@ ScriptRuntime::SerializableClassList MakeSaveClasses()
     AddSavedRecord<ShopRecord>(classes, Names::kShopRecord, true);
     AddSavedRecord<PlayerTallies>(classes, Names::kPlayerTallies, false);
     AddSavedRecord<MatchSessionRecord>(classes, Names::kMatchSession, false);
+    AddSavedRecord<Game::Online::FriendEntry>(classes, Names::kFriendEntry, true, Names::kOnlineLibrary);
+    AddSavedRecord<Game::Online::FriendRequest>(classes, Names::kFriendRequest, true, Names::kOnlineLibrary);
+    AddSavedRecord<Game::Online::PortraitSeenMark>(classes, Names::kPortraitSeenMark, true, Names::kOnlineLibrary);
     AddSavedRecord<PendingReward>(classes, Names::kPendingReward, true);
     AddSavedRecord<Game::Missions::MissionEntry>(classes, Names::kMissionEntry, true);
     AddSavedRecord<Game::Missions::CompletedMission>(classes, Names::kCompletedMission, true);

@@ -62,14 +62,9 @@ public:
     ScriptRuntime::InterlockedEvent<> PendingCountChanged;
     // The invitation InviteSelected is raised for; the online layer sets it first.
     ScriptRuntime::Ref<ScriptRuntime::Object> SelectedInvite;
-    // Whether a session battle is being fought, and its set-up kind (3 to 5).
-    bool InBattle = false;
-    int32_t BattleKind = 0;
-    // The run of battles the session is on: how many in a row, whether it has ended, and the
-    // points it has gathered.
+    // The run of battles the session is on: how many in a row and whether it has ended.
     int32_t RunCount = 0;
     bool RunEnded = false;
-    int32_t Points = 0;
     // The session configuration: the rating a lost or left host battle costs, and the points
     // a lost battle gives.
     virtual int32_t LossPenalty() const { return 0; }
@@ -185,6 +180,8 @@ public:
     ScriptRuntime::Ref<System::String> Portrait;
     int32_t WinStreak = 0;
     bool LastBattleLost = false;
+    // Whether a session battle is being fought, and its set-up kind (3 to 5); saved, so that
+    // a host battle the app closed during still costs its rating at the next start.
     bool OnlineBattleInProgress = false;
     int32_t InProgressBattleKind = 0;
     int32_t PresentedLevel = 1;

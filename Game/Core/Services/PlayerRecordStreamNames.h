@@ -25,6 +25,11 @@ inline constexpr const char* kMissionEntry = "Game.Missions.MissionEntry";
 inline constexpr const char* kCompletedMission = "Game.Missions.CompletedMission";
 inline constexpr const char* kTimedEventRecord = "Game.Missions.TimedEventRecord";
 inline constexpr const char* kDailyMission = "Game.Missions.DailyMission";
+// The online session's records inside the session's saved form.
+inline constexpr const char* kOnlineLibrary = "Game.Online";
+inline constexpr const char* kFriendEntry = "Game.Online.FriendEntry";
+inline constexpr const char* kFriendRequest = "Game.Online.FriendRequest";
+inline constexpr const char* kPortraitSeenMark = "Game.Online.PortraitSeenMark";
 
 // A list record's class name is the prefix, its element's name and the suffix
 // ("System.Collections.Generic.List`1[[System.Int32]]").

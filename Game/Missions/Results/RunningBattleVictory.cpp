@@ -98,7 +98,7 @@ public:
         if (Game::Online::MatchSession* session = Game::Online::MatchSession::Current())
         {
             ++session->RunCount;
-            session->Points += winValue;
+            session->BattlePoints += winValue;
             session->RunEnded = false;
         }
         const Ref<Game::Figures::PlayerData> player = Game::Figures::PlayerData::Instance();

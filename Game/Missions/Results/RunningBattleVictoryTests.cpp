@@ -117,14 +117,14 @@ TEST_F(RunningBattleSessionWinTest, ASessionKindsWinAddsToTheRunAndStreakAndGive
     {
         ScriptRuntime::New<Game::Figures::MatchSessionRecord>()->ApplyTo(*session);
         session->RunCount = 2;
-        session->Points = 100;
+        session->BattlePoints = 100;
         session->RunEnded = true;
         session->WinStreak = 1;
 
         VictoryBattle::Current()->RecordSessionWin(c.kind);
 
         EXPECT_EQ(c.counts ? 3 : 2, session->RunCount) << c.kind;
-        EXPECT_EQ(c.counts ? 107 : 100, session->Points) << c.kind;
+        EXPECT_EQ(c.counts ? 107 : 100, session->BattlePoints) << c.kind;
         EXPECT_EQ(!c.counts, session->RunEnded) << c.kind;
         EXPECT_EQ(c.counts ? 2 : 1, session->WinStreak) << c.kind;
         EXPECT_EQ(c.counts ? 30 : 0, session->TotalBaseXp) << c.kind;
@@ -145,7 +145,7 @@ TEST_F(RunningBattleSessionWinTest, WithoutVersusSettingsOnlyTheRunAndTheStreakG
     VictoryBattle::Current()->RecordSessionWin(3);
     EXPECT_EQ(5, session->WinStreak);
     EXPECT_EQ(1, session->RunCount);
-    EXPECT_EQ(0, session->Points);
+    EXPECT_EQ(0, session->BattlePoints);
     EXPECT_EQ(0, session->TotalBaseXp);
     EXPECT_EQ(2500, session->Rating);
 }
