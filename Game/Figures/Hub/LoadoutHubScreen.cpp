@@ -115,6 +115,18 @@ NUVRO_SCRIPT_CLASS(Game::Collection::LoadoutHubScreen, NuvroEngine::NovaBehaviou
     c.Field("BackButton", &LoadoutHubScreen::BackButton);
     c.Field("CollectionPanel", &LoadoutHubScreen::CollectionPanel);
     c.Field("TrainingPanel", &LoadoutHubScreen::TrainingPanel);
+    c.Field("CollectionTab", &LoadoutHubScreen::CollectionTab);
+    c.Field("CatalogTab", &LoadoutHubScreen::CatalogTab);
+    c.Field("TowerTab", &LoadoutHubScreen::TowerTab);
+    c.Field("ItemsTab", &LoadoutHubScreen::ItemsTab);
+    c.Field("ItemsPanel", &LoadoutHubScreen::ItemsPanel);
+    c.Field("AccessoryBar", &LoadoutHubScreen::AccessoryBar);
+    c.Field("EquipPanel", &LoadoutHubScreen::EquipPanel);
+    c.Field("TeamStrip", &LoadoutHubScreen::TeamStrip);
+    c.Field("TransitionCover", &LoadoutHubScreen::TransitionCover);
+    c.Field("ViewRig", &LoadoutHubScreen::ViewRig);
+    c.Field("CameraHolder", &LoadoutHubScreen::CameraHolder);
+    c.Field("OverlayButton", &LoadoutHubScreen::OverlayButton);
     c.Method("get_Instance", &LoadoutHubScreen::get_Instance);
     c.Method("Awake", &LoadoutHubScreen::Awake);
     c.Method("OnDestroy", &LoadoutHubScreen::OnDestroy);

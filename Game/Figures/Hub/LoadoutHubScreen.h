@@ -99,5 +99,22 @@ public:
     // The two panels that list the player's figures: the collection and the training.
     ScriptRuntime::Ref<FigureListPanel> CollectionPanel;
     ScriptRuntime::Ref<FigureListPanel> TrainingPanel;
+    // The home view's four tabs.
+    ScriptRuntime::Ref<Sprite2DToolkit::UIItemComponent> CollectionTab;
+    ScriptRuntime::Ref<Sprite2DToolkit::UIItemComponent> CatalogTab;
+    ScriptRuntime::Ref<Sprite2DToolkit::UIItemComponent> TowerTab;
+    ScriptRuntime::Ref<Sprite2DToolkit::UIItemComponent> ItemsTab;
+    // Panels whose classes sit above the hub's face: the accessory inventory, the equipped
+    // accessory bar, the held-item panel and the team strip.
+    ScriptRuntime::Ref<NuvroEngine::NovaBehaviour> ItemsPanel;
+    ScriptRuntime::Ref<NuvroEngine::NovaBehaviour> AccessoryBar;
+    ScriptRuntime::Ref<NuvroEngine::NovaBehaviour> EquipPanel;
+    ScriptRuntime::Ref<NuvroEngine::NovaBehaviour> TeamStrip;
+    // The cover hidden once the scene has loaded.
+    ScriptRuntime::Ref<NuvroEngine::NovaBehaviour> TransitionCover;
+    // The rig of the figure view, which the training panel tweens, and the camera holder.
+    ScriptRuntime::Ref<NuvroEngine::Transform> ViewRig;
+    ScriptRuntime::Ref<NuvroEngine::Transform> CameraHolder;
+    ScriptRuntime::Ref<Sprite2DToolkit::UIItemComponent> OverlayButton;
 };
 } // namespace Game::Collection
