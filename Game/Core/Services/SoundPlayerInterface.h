@@ -37,6 +37,14 @@ public:
     virtual void Play(const SoundPlayRequest& request) = 0;
     // Stops every sound the player plays.
     virtual void StopAll() {}
+    // Stops every source playing the named sound.
+    virtual void StopClip(const std::string& name) { (void)name; }
+    // Fades out, over the seconds, the sound played under the id (a request's id).
+    virtual void FadeOutNamed(const std::string& id, float seconds)
+    {
+        (void)id;
+        (void)seconds;
+    }
 
     // The installed player, or null.
     static ISoundPlayer* Instance();

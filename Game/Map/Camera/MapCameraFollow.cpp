@@ -71,6 +71,7 @@ NUVRO_SCRIPT_CLASS(Game::Map::MapCameraFollow, NuvroEngine::NovaBehaviour, "Game
     c.Field("ToolkitCamera", &MapCameraFollow::ToolkitCamera);
     c.Field("SecondComponent", &MapCameraFollow::SecondComponent);
     c.Field("Target", &MapCameraFollow::Target);
+    c.Field("ShakeTransform", &MapCameraFollow::ShakeTransform);
     c.Field("Smooth", &MapCameraFollow::Smooth);
     c.Field("FollowSpeed", &MapCameraFollow::FollowSpeed);
     c.Field("Offset", &MapCameraFollow::Offset);

@@ -52,5 +52,7 @@ public:
     float TargetZoom;
     float ZoomSmoothTime;
     int32_t Mode;
+    // The object that the map's sequences shake, so that a shake never fights the follow.
+    ScriptRuntime::Ref<NuvroEngine::Transform> ShakeTransform;
 };
 } // namespace Game::Map

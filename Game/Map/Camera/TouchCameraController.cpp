@@ -500,6 +500,7 @@ NUVRO_SCRIPT_CLASS(Game::Map::TouchCameraController, NuvroEngine::NovaBehaviour,
     c.Field("CameraMoving", &TouchCameraController::CameraMoving);
     c.Field("CloseViewRotation", &TouchCameraController::CloseViewRotation);
     c.Field("TargetLocalPosition", &TouchCameraController::TargetLocalPosition);
+    c.Field("ViewOffset", &TouchCameraController::ViewOffset);
     c.Method("Awake", &TouchCameraController::Awake);
     c.Method("OnEnable", &TouchCameraController::OnEnable);
     c.Method("OnDisable", &TouchCameraController::OnDisable);

@@ -158,6 +158,8 @@ public:
     NuvroEngine::Vector3 OverviewLocalPosition;
     float LastPinchDelta;
     NuvroEngine::Vector3 PanVelocity;
+    // Added to the camera's resting place by the map's sequences; zero otherwise.
+    NuvroEngine::Vector3 ViewOffset;
     float SettleDistance;
     NuvroEngine::Vector3 TargetOffset;
     bool InertiaActive;

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "Game/Core/Services/SoundPlayerInterface.h"
 #include "Game/Map/GameContext.h"
 #include "Game/Map/GameEvents.h"
 #include "Game/Map/GameHud.h"
@@ -125,6 +126,38 @@ ScriptRuntime::IEnumerator MapSequence::RunQueued()
     RunningBody = nullptr;
     OnSequenceFinished();
     Queue()->Remove(Ref<MapSequence>(this));
+}
+
+ScriptRuntime::IEnumerator MapSequence::WalkTo(Ref<MapNodeBase> node)
+{
+    Ref<GameContext> context = GameContext::Instance();
+    if (!SequencePartExists(node.Get()) || context == nullptr || !SequencePartExists(context->PathFinder.Get()))
+        co_return;
+    WalkArrived = false;
+    if (!context->PathFinder->WalkTo(node, MapPathfinderBase::ArrivalAction(Ref<MapSequence>(this), &MapSequence::OnWalkArrived)))
+        co_return;
+    while (!WalkArrived)
+        co_yield nullptr;
+}
+
+void MapSequence::SetMapOverlayShown(bool shown)
+{
+    if (Ref<GameEvents> hub = GameEvents::Current(); SequencePartExists(hub.Get()))
+        hub->gameObject()->SetActive(shown);
+}
+
+void MapSequence::PlayClip(const Ref<System::String>& clip, bool loop, float delay)
+{
+    Game::Core::ISoundPlayer* sounds = Game::Core::ISoundPlayer::Instance();
+    const std::string name = System::String::Utf8Of(clip);
+    if (sounds == nullptr || name.empty())
+        return;
+    Game::Core::SoundPlayRequest request;
+    request.name = name;
+    request.loop = loop;
+    request.volume = 1.0f;
+    request.delay = delay;
+    sounds->Play(request);
 }
 
 ScriptRuntime::IEnumerator MapSequence::LogQueueRoutine()

@@ -9,6 +9,7 @@
 
 #include "Game/Map/Camera/MapCameraFollow.h"
 #include "Game/Map/Camera/TouchCameraController.h"
+#include "Game/Map/MapSceneParts.h"
 #include "Platform/ScriptRuntime/ScriptCollections.h"
 #include "Platform/ScriptRuntime/ScriptCoroutine.h"
 #include "ScriptApi/CoreModule/NovaBehaviour.h"
@@ -42,9 +43,19 @@ public:
     // Once the map is given back after the steps.
     virtual void OnSequenceFinished() {}
 
+    // Steps the sequences share. Walks the avatar to the node and ends on its arrival; at
+    // once without a node or a walker, or when the walker refuses the walk.
+    ScriptRuntime::IEnumerator WalkTo(ScriptRuntime::Ref<MapNodeBase> node);
+    void OnWalkArrived() { WalkArrived = true; }
+    // The map hub's overlay (its game object) on or off.
+    static void SetMapOverlayShown(bool shown);
+    // Plays the named sound at volume 1 after the delay; none for an empty name.
+    static void PlayClip(const ScriptRuntime::Ref<System::String>& clip, bool loop, float delay);
+
     ScriptRuntime::IEnumerator RunningBody;
     ScriptRuntime::Ref<MapCameraFollow> CameraFollow;
     ScriptRuntime::Ref<TouchCameraController> TouchCamera;
+    bool WalkArrived;
 
 private:
     static void TakeMapOver();
