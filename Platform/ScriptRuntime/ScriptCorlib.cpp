@@ -13,6 +13,7 @@
 namespace ScriptRuntime
 {
 Object* AllocateString(int32_t length);
+void BuildDelegateClasses(Class* multicastDelegate);
 
 namespace
 {
@@ -175,7 +176,7 @@ void BuildCorlibExtras()
     plain("System", "SerializableAttribute", attribute);
     plain("System", "NonSerializedAttribute", attribute);
     Class* delegate = plain("System", "Delegate", object);
-    plain("System", "MulticastDelegate", delegate);
+    BuildDelegateClasses(plain("System", "MulticastDelegate", delegate));
     plain("System.Collections", "Hashtable", object);
     plain("System.Collections", "ArrayList", object);
     ClassBuilder interfaceBuilder("corlib.dll", "System.Collections", "IDictionary");

@@ -22,6 +22,8 @@
 
 #include <concepts>
 #include <cstring>
+#include <new>
+#include <tuple>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -51,15 +53,62 @@ concept DelegateObjectArgument = requires(const D& value) {
     { value.Get() } -> std::convertible_to<const Object*>;
 };
 
+template<typename S>
+struct IsDelegate : std::false_type
+{
+};
+template<typename S>
+struct IsDelegate<Delegate<S>> : std::true_type
+{
+    using signature = S;
+};
+
+// A delegate as a script object (DelegateObject, below): a new (floating) object of a
+// delegate class holding a copy of the delegate, null for an empty delegate; a class
+// that is no delegate class raises System.InvalidCastException.
+template<typename S>
+Object* MakeDelegateObject(Class* delegateClass, const Delegate<S>& value);
+// The delegate an object holds: null gives an empty one; an object that is no delegate
+// of this signature raises System.InvalidCastException.
+template<typename S>
+Delegate<S> DelegateOfObject(const Object* object);
+
 template<typename X>
 void* DelegateArgumentPointer(X& value)
 {
     using D = std::remove_cvref_t<X>;
+    static_assert(!IsDelegate<D>::value, "a delegate argument goes as a delegate object of the parameter's class");
     if constexpr (DelegateObjectArgument<D>)
         return const_cast<Object*>(static_cast<const Object*>(value.Get()));
     else
         return const_cast<D*>(&value);
 }
+
+// Whether instances of the class are DelegateObjects.
+bool IsDelegateClass(const Class* klass);
+// The delegate class of a signature: System.Action for none, System.Action`N over the
+// parameter classes without a result, System.Func`N over the parameter classes and the
+// result's. Null when a class is missing or there are more than eight parameters.
+Class* GetDelegateClass(Class* result, std::vector<Class*> parameters);
+[[noreturn]] void RaiseNotADelegate();
+
+// The entry of one argument in an invocation's pointer array: an object itself, or
+// the address of a value. A delegate goes as a new delegate object of the parameter's
+// class, held for the call.
+template<typename X>
+struct DelegateArgumentEntry
+{
+    DelegateArgumentEntry(X& value, const Type&) : pointer(DelegateArgumentPointer(value)) {}
+    void* pointer;
+};
+template<typename X>
+    requires IsDelegate<std::remove_cvref_t<X>>::value
+struct DelegateArgumentEntry<X>
+{
+    DelegateArgumentEntry(X& value, const Type& parameter) : held(MakeDelegateObject(parameter.klass, value)) { pointer = held.Get(); }
+    Ref<Object> held;
+    void* pointer;
+};
 
 template<typename R, typename... A>
 class Delegate<R(A...)>
@@ -210,10 +259,21 @@ private:
     {
         const Method* method;
         std::memcpy(&method, self.m_Method, sizeof(method));
-        void* pointers[sizeof...(A) + 1] = {DelegateArgumentPointer(arguments)..., nullptr};
-        Object* result = method->invoker(*method, self.m_Target.Get(), pointers);
+        return InvokeWithEntries(self, *method, std::index_sequence_for<A...>{}, arguments...);
+    }
+    template<size_t... I>
+    static R InvokeWithEntries(const Delegate& self, const Method& method, std::index_sequence<I...>, A&... arguments)
+    {
+        std::tuple<DelegateArgumentEntry<A>...> entries{DelegateArgumentEntry<A>(arguments, method.parameters[I])...};
+        void* pointers[sizeof...(A) + 1] = {std::get<I>(entries).pointer..., nullptr};
+        Object* result = method.invoker(method, self.m_Target.Get(), pointers);
         if constexpr (std::is_void_v<R>)
             (void)result;
+        else if constexpr (IsDelegate<R>::value)
+        {
+            Ref<Object> held(result);
+            return DelegateOfObject<typename IsDelegate<R>::signature>(held.Get());
+        }
         else if constexpr (requires { typename R::element_type; })
             return R(static_cast<typename R::element_type*>(result));
         else
@@ -259,6 +319,62 @@ public:
 private:
     Delegate<R(A...)> m_Delegate;
 };
+
+// A delegate as a script object: what a registered method takes and gives for a
+// Delegate<S> parameter or result. One C++ class serves every delegate class (the
+// core library's System.Action`N and System.Func`N over the argument classes); the
+// object remembers the C++ signature it holds and hands its delegate out only as that.
+class DelegateObject final : public Object
+{
+public:
+    DelegateObject() = default;
+    ~DelegateObject() override;
+    DelegateObject(const DelegateObject&) = delete;
+    DelegateObject& operator=(const DelegateObject&) = delete;
+
+    static void Traverse(Object* object, ReferenceVisitor& visitor);
+
+private:
+    template<typename S>
+    friend Object* MakeDelegateObject(Class* delegateClass, const Delegate<S>& value);
+    template<typename S>
+    friend Delegate<S> DelegateOfObject(const Object* object);
+
+    // The storage of the Delegate<S> the object holds: all signatures share one layout.
+    alignas(Delegate<void()>) unsigned char m_Storage[sizeof(Delegate<void()>)];
+    const void* m_Signature = nullptr;
+    void (*m_Destroy)(void* storage) = nullptr;
+    void (*m_Visit)(void* storage, ReferenceVisitor& visitor) = nullptr;
+};
+
+template<typename S>
+Object* MakeDelegateObject(Class* delegateClass, const Delegate<S>& value)
+{
+    static_assert(sizeof(Delegate<S>) == sizeof(DelegateObject::m_Storage) && alignof(Delegate<S>) <= alignof(Delegate<void()>), "delegates share one layout");
+    if (!value)
+        return nullptr;
+    if (!IsDelegateClass(delegateClass))
+        RaiseNotADelegate();
+    Ref<DelegateObject> object(static_cast<DelegateObject*>(AllocateObject(delegateClass)));
+    new (object->m_Storage) Delegate<S>(value);
+    object->m_Signature = &DirectCallSignature<S>::kTag;
+    object->m_Destroy = [](void* storage) { static_cast<Delegate<S>*>(storage)->~Delegate<S>(); };
+    object->m_Visit = [](void* storage, ReferenceVisitor& visitor) { static_cast<Delegate<S>*>(storage)->VisitReferences(visitor); };
+    return object.DetachFloating();
+}
+
+template<typename S>
+Delegate<S> DelegateOfObject(const Object* object)
+{
+    if (object == nullptr)
+        return Delegate<S>();
+    if (!IsDelegateClass(GetObjectClass(object)))
+        RaiseNotADelegate();
+    const auto* holder = static_cast<const DelegateObject*>(object);
+    if (holder->m_Signature != &DirectCallSignature<S>::kTag)
+        RaiseNotADelegate();
+    return *std::launder(reinterpret_cast<const Delegate<S>*>(holder->m_Storage));
+}
 
 template<typename... A>
 class Event

@@ -9,7 +9,9 @@
 //   }
 //
 // Signature types come from the C++ types: arithmetic types and registered structs
-// by value, Ref<T> for objects, T* and Ref<T>* for by-reference parameters.
+// by value, Ref<T> for objects, T* and Ref<T>* for by-reference parameters, and
+// Delegate<R(A...)> for a delegate of the core library's System.Action`N or
+// System.Func`N (passed in and out as a DelegateObject).
 // Include this header only in the .cpp files that register classes.
 
 #include <bit>
@@ -19,6 +21,7 @@
 #include <utility>
 
 #include "Platform/ScriptRuntime/ScriptCorlib.h"
+#include "Platform/ScriptRuntime/ScriptDelegate.h"
 #include "Platform/ScriptRuntime/ScriptMemberEntry.h"
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
 
@@ -85,12 +88,49 @@ Ref<Array<E>> NewArray(int32_t length)
     return Ref<Array<E>>(static_cast<Array<E>*>(AllocateArray(ClassOfValue<E>(), length)));
 }
 
+template<typename Signature>
+struct DelegateClassOf;
+
+// The delegate class of a C++ delegate signature, made on first use. Its parameters are
+// taken by value: a delegate cannot take a by-reference parameter.
+template<typename R, typename... A>
+struct DelegateClassOf<R(A...)>
+{
+    static_assert(((!std::is_pointer_v<A> && (!std::is_lvalue_reference_v<A> || std::is_const_v<std::remove_reference_t<A>>)) && ...),
+                  "delegate parameters are taken by value");
+    static Class* Get()
+    {
+        Class*& slot = ClassSlot<Delegate<R(A...)>>::value;
+        if (slot == nullptr)
+        {
+            Class* result = nullptr;
+            if constexpr (!std::is_void_v<R>)
+                result = ClassOfValue<R>();
+            if ((slot = GetDelegateClass(result, {ClassOfValue<A>()...})) != nullptr)
+                RememberClassSlot(&slot);
+        }
+        return slot;
+    }
+};
+
+// A delegate as a new (floating) object of its class, null for an empty one.
+template<typename S>
+Object* BoxDelegate(const Delegate<S>& value)
+{
+    return MakeDelegateObject(DelegateClassOf<S>::Get(), value);
+}
+
 template<typename T>
 Type TypeOf()
 {
     using D = std::remove_cvref_t<T>;
     if constexpr (std::is_void_v<D>)
         return TypeOfClass(ClassOf<void>());
+    else if constexpr (IsDelegate<D>::value)
+    {
+        static_assert(!std::is_lvalue_reference_v<T> || std::is_const_v<std::remove_reference_t<T>>, "a delegate is not taken by reference");
+        return TypeOfClass(DelegateClassOf<typename IsDelegate<D>::signature>::Get());
+    }
     else if constexpr (IsRef<D>::value)
     {
         using U = typename IsRef<D>::element;
@@ -161,10 +201,26 @@ struct Argument<Ref<U>&> : Argument<Ref<U>*>
     Ref<U>& Get() { return this->m_Ref; }
 };
 
+// A delegate parameter takes its delegate object's delegate: null is an empty one, an
+// object of another class or signature raises System.InvalidCastException.
+template<typename S>
+struct Argument<Delegate<S>>
+{
+    explicit Argument(void* pointer) : m_Delegate(DelegateOfObject<S>(static_cast<Object*>(pointer))) {}
+    Delegate<S>& Get() { return m_Delegate; }
+    Delegate<S> m_Delegate;
+};
+template<typename S>
+struct Argument<const Delegate<S>&> : Argument<Delegate<S>>
+{
+    using Argument<Delegate<S>>::Argument;
+};
+
 template<typename U>
     requires(!IsRef<U>::value)
 struct Argument<U*>
 {
+    static_assert(!IsDelegate<std::remove_cv_t<U>>::value, "a delegate is not taken by reference");
     explicit Argument(void* pointer) : m_Pointer(static_cast<U*>(pointer)) {}
     U* Get() { return m_Pointer; }
     U* m_Pointer;
@@ -179,6 +235,8 @@ Object* BoxResult(R&& result)
         D copy(std::forward<R>(result));
         return copy.DetachFloating();
     }
+    else if constexpr (IsDelegate<D>::value)
+        return BoxDelegate(result);
     else
         return Box(ClassOf<D>(), &result);
 }
@@ -363,6 +421,8 @@ public:
     template<typename Owner, typename Member>
     ScriptRuntime::Field& Field(const char* name, Member Owner::*member, uint32_t flags = kFieldPublic)
     {
+        // A delegate member is no reference slot: show its target from the traverse function.
+        static_assert(!IsDelegate<Member>::value, "a delegate member is shown by the traverse function, not registered as a field");
         int32_t offset = MemberOffset(member) + (std::is_base_of_v<Object, T> ? 0 : 16);
         return m_Builder.AddFieldAt(name, TypeOf<Member>(), offset, flags);
     }
