@@ -91,13 +91,11 @@ Ref<Array<E>> NewArray(int32_t length)
 template<typename Signature>
 struct DelegateClassOf;
 
-// The delegate class of a C++ delegate signature, made on first use. Its parameters are
-// taken by value: a delegate cannot take a by-reference parameter.
+// The delegate class of a C++ delegate signature, made on first use; null when a
+// parameter or the result has no class (a plain pointer).
 template<typename R, typename... A>
 struct DelegateClassOf<R(A...)>
 {
-    static_assert(((!std::is_pointer_v<A> && (!std::is_lvalue_reference_v<A> || std::is_const_v<std::remove_reference_t<A>>)) && ...),
-                  "delegate parameters are taken by value");
     static Class* Get()
     {
         Class*& slot = ClassSlot<Delegate<R(A...)>>::value;
