@@ -105,7 +105,17 @@ template<typename X>
     requires IsDelegate<std::remove_cvref_t<X>>::value
 struct DelegateArgumentEntry<X>
 {
-    DelegateArgumentEntry(X& value, const Type& parameter) : held(MakeDelegateObject(parameter.klass, value)) { pointer = held.Get(); }
+    DelegateArgumentEntry(X& value, const Type& parameter)
+    {
+        // A parameter without a delegate class takes the address of the value.
+        if (!IsDelegateClass(parameter.klass))
+        {
+            pointer = const_cast<std::remove_cvref_t<X>*>(&value);
+            return;
+        }
+        held = Ref<Object>(MakeDelegateObject(parameter.klass, value));
+        pointer = held.Get();
+    }
     Ref<Object> held;
     void* pointer;
 };
@@ -272,7 +282,9 @@ private:
         else if constexpr (IsDelegate<R>::value)
         {
             Ref<Object> held(result);
-            return DelegateOfObject<typename IsDelegate<R>::signature>(held.Get());
+            if (IsDelegateClass(method.returnType.klass) || result == nullptr)
+                return DelegateOfObject<typename IsDelegate<R>::signature>(held.Get());
+            return *reinterpret_cast<const R*>(reinterpret_cast<const char*>(result) + sizeof(Object));
         }
         else if constexpr (requires { typename R::element_type; })
             return R(static_cast<typename R::element_type*>(result));

@@ -200,11 +200,16 @@ struct Argument<Ref<U>&> : Argument<Ref<U>*>
 };
 
 // A delegate parameter takes its delegate object's delegate: null is an empty one, an
-// object of another class or signature raises System.InvalidCastException.
+// object of another class or signature raises System.InvalidCastException. A delegate
+// whose signature has no class (a plain pointer parameter) comes as the address of its
+// C++ value, as native callers pass it.
 template<typename S>
 struct Argument<Delegate<S>>
 {
-    explicit Argument(void* pointer) : m_Delegate(DelegateOfObject<S>(static_cast<Object*>(pointer))) {}
+    explicit Argument(void* pointer)
+        : m_Delegate(IsDelegateClass(DelegateClassOf<S>::Get()) ? DelegateOfObject<S>(static_cast<Object*>(pointer)) : *static_cast<const Delegate<S>*>(pointer))
+    {
+    }
     Delegate<S>& Get() { return m_Delegate; }
     Delegate<S> m_Delegate;
 };
@@ -234,7 +239,11 @@ Object* BoxResult(R&& result)
         return copy.DetachFloating();
     }
     else if constexpr (IsDelegate<D>::value)
-        return BoxDelegate(result);
+    {
+        if (Class* delegateClass = DelegateClassOf<typename IsDelegate<D>::signature>::Get(); IsDelegateClass(delegateClass))
+            return MakeDelegateObject(delegateClass, result);
+        return Box(ClassOf<D>(), &result);
+    }
     else
         return Box(ClassOf<D>(), &result);
 }
