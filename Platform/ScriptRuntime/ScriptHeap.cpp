@@ -36,6 +36,8 @@ void FreeHeapBlock(void* block)
         std::free(block);
 }
 
+void ReportCurrentException(Object** exception);
+
 namespace
 {
 
@@ -85,6 +87,54 @@ void ClearWeakHandles(RuntimeState& state, const Object* object)
     state.weakHandlesByObject.erase(range.first, range.second);
 }
 
+// Runs the finalisers of the object's class and its bases, the most derived first, once:
+// the object is marked so that they never run again. False when there are none to run.
+bool CallFinalizers(Object* object, std::atomic<uint64_t>& word)
+{
+    if ((word.load(std::memory_order_acquire) & kObjectFlagFinalizeSuppressed) != 0)
+        return false;
+    bool any = false;
+    for (Class* c = GetObjectClass(object); c != nullptr; c = c->parent)
+        any = any || c->finalize != nullptr;
+    if (!any)
+        return false;
+    word.fetch_or(kObjectFlagFinalizeSuppressed, std::memory_order_acq_rel);
+    for (Class* c = GetObjectClass(object); c != nullptr; c = c->parent)
+        if (c->finalize != nullptr)
+        {
+            try
+            {
+                c->finalize(object);
+            }
+            catch (...)
+            {
+                ReportCurrentException(nullptr);
+            }
+        }
+    return true;
+}
+
+// The finalisers of an object whose last reference went, with the object whole. It is held
+// meanwhile, so a reference a finaliser takes and drops again does not destroy it a second
+// time. False when a finaliser kept a reference: the object is then never freed, rather
+// than left to a reference that would outlive it.
+bool FinalizeDying(Object* object, std::atomic<uint64_t>& word)
+{
+    Retain(object);
+    if (!CallFinalizers(object, word))
+    {
+        word.fetch_sub(1, std::memory_order_acq_rel);
+        return true;
+    }
+    const uint64_t before = word.fetch_sub(1, std::memory_order_acq_rel);
+    if ((before & kRefCountMask) == 1)
+        return true;
+    Class* klass = GetObjectClass(object);
+    const std::string message = "A finaliser of '" + (klass != nullptr ? klass->FullName() : std::string("?")) + "' kept its object, which is never freed.";
+    RuntimeLog(message.c_str());
+    return false;
+}
+
 void DestroyNow(const Object* constObject)
 {
     Object* object = const_cast<Object*>(constObject);
@@ -95,6 +145,8 @@ void DestroyNow(const Object* constObject)
     RuntimeState& state = State();
     if ((previous & kObjectFlagHasWeakHandles) != 0)
         ClearWeakHandles(state, object);
+    if (!FinalizeDying(object, word))
+        return;
 
     // Registered slots are released first, so a destructor sees them cleared; the
     // destructor then releases whatever else it holds.
@@ -170,6 +222,12 @@ void RuntimeLog(const char* message)
         s_Hooks.log(message);
     else
         std::fprintf(stderr, "%s\n", message);
+}
+
+void SuppressFinalize(const Object* object)
+{
+    if (object != nullptr)
+        HeapAccess::Word(object).fetch_or(kObjectFlagFinalizeSuppressed, std::memory_order_acq_rel);
 }
 
 void DestroyObject(const Object* object)
@@ -671,6 +729,9 @@ void CollectGarbage()
             }
         }
     }
+    // Finalisers run first, while every object of the group is still whole.
+    for (Object* object : garbage)
+        CallFinalizers(object, HeapAccess::Word(object));
     ClearingVisitor clearing;
     for (Object* object : garbage)
         VisitReferences(object, clearing);

@@ -1,5 +1,6 @@
 #include <barrier>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -112,6 +113,61 @@ NUVRO_SCRIPT_CLASS(ShownByTraverse, Object, "Tests.dll", "Tests", "ShownByTraver
 {
     c.Field("m_Registered", &ShownByTraverse::m_Registered);
     c.Traverse(&TraverseShownByTraverse);
+}
+
+namespace TestScripts
+{
+// Finalisers that record what they see, the derived one first; it also takes a reference
+// to its object, keeps one, or raises, as the test asks.
+class FinalizedBase : public Object
+{
+public:
+    static void Finalize(Object* object)
+    {
+        auto* self = static_cast<FinalizedBase*>(object);
+        s_Heard.push_back(self->m_Held.Get() != nullptr ? "base sees its field" : "base sees its field cleared");
+    }
+    Ref<Object> m_Held;
+    static inline std::vector<std::string> s_Heard;
+};
+
+class FinalizedDerived : public FinalizedBase
+{
+public:
+    enum Mode : int32_t
+    {
+        kRecord,
+        kTakeAndDrop,
+        kKeep,
+        kRaise,
+        kSuppressed,
+    };
+    static void Finalize(Object* object)
+    {
+        auto* self = static_cast<FinalizedDerived*>(object);
+        s_Heard.push_back("derived");
+        if (self->m_Mode == kTakeAndDrop)
+        {
+            Ref<Object> again(object);
+        }
+        else if (self->m_Mode == kKeep)
+            s_Kept = Ref<Object>(object);
+        else if (self->m_Mode == kRaise)
+            RaiseCorlibException("System", "InvalidOperationException", "finaliser failed");
+    }
+    int32_t m_Mode;
+    static inline Ref<Object> s_Kept;
+};
+}
+
+NUVRO_SCRIPT_CLASS(FinalizedBase, Object, "Tests.dll", "Tests", "FinalizedBase")
+{
+    c.Field("m_Held", &FinalizedBase::m_Held);
+    c.Finalizer(&FinalizedBase::Finalize);
+}
+NUVRO_SCRIPT_CLASS(FinalizedDerived, FinalizedBase, "Tests.dll", "Tests", "FinalizedDerived")
+{
+    c.Finalizer(&FinalizedDerived::Finalize);
 }
 
 NUVRO_SCRIPT_CLASS(MakesNodes, Object, "Tests.dll", "Tests", "MakesNodes")
@@ -659,6 +715,65 @@ TEST_F(ScriptRuntimeTest, ReferencesAndHandlesAreSharedAcrossAttachedThreads)
     EXPECT_EQ(1u, Live());
     EXPECT_EQ(8000, Node::s_Destroyed);
     FreeHandle(weak);
+}
+
+TEST_F(ScriptRuntimeTest, FinalisersRunOnTheWholeObjectOnceWhenItsLastReferenceGoes)
+{
+    Hooks previous = GetHooks();
+    Hooks hooks = previous;
+    static std::vector<std::string> logged;
+    logged.clear();
+    hooks.log = [](const char* message) { logged.push_back(message); };
+    SetHooks(hooks);
+    using Heard = std::vector<std::string>;
+    struct Case
+    {
+        const char* what;
+        FinalizedDerived::Mode mode;
+        bool cycle;  // the object holds itself and the collector reclaims it
+        Heard heard;
+        size_t liveAfter;
+        size_t logs;
+    };
+    const Case cases[] = {
+        {"a plain release", FinalizedDerived::kRecord, false, {"derived", "base sees its field"}, 0, 0},
+        {"a reference taken and dropped", FinalizedDerived::kTakeAndDrop, false, {"derived", "base sees its field"}, 0, 0},
+        {"an exception", FinalizedDerived::kRaise, false, {"derived", "base sees its field"}, 0, 1},
+        {"a reclaimed cycle", FinalizedDerived::kRecord, true, {"derived", "base sees its field"}, 0, 0},
+        {"finalisation suppressed", FinalizedDerived::kSuppressed, false, {}, 0, 0},
+        {"a reference kept", FinalizedDerived::kKeep, false, {"derived", "base sees its field"}, 2, 1},
+    };
+    for (const Case& c : cases)
+    {
+        FinalizedBase::s_Heard.clear();
+        logged.clear();
+        Node::s_Destroyed = 0;
+        {
+            Ref<FinalizedDerived> object = New<FinalizedDerived>();
+            object->m_Mode = c.mode;
+            if (c.mode == FinalizedDerived::kSuppressed)
+                SuppressFinalize(object.Get());
+            if (c.cycle)
+                object->m_Held = object;
+            else
+                object->m_Held = New<Node>();
+        }
+        EXPECT_EQ(c.cycle ? Heard{} : c.heard, FinalizedBase::s_Heard) << c.what << ": at the release";
+        // Also reclaims the floating exception of the case that raises.
+        CollectGarbage();
+        EXPECT_EQ(c.heard, FinalizedBase::s_Heard) << c.what;
+        EXPECT_EQ(c.liveAfter, Live()) << c.what;
+        EXPECT_EQ(c.logs, logged.size()) << c.what;
+        if (!c.cycle)
+        {
+            EXPECT_EQ(c.liveAfter == 0 ? 1 : 0, Node::s_Destroyed) << c.what << ": what it held goes after it";
+        }
+    }
+    ASSERT_FALSE(logged.empty());
+    EXPECT_EQ("A finaliser of 'Tests.FinalizedDerived' kept its object, which is never freed.", logged.back());
+    FinalizedDerived::s_Kept = nullptr;
+    EXPECT_EQ((Heard{"derived", "base sees its field"}), FinalizedBase::s_Heard) << "it is not finalised again";
+    SetHooks(previous);
 }
 
 TEST_F(ScriptRuntimeTest, DebugBuildsReportRefMembersTheCollectorCannotSee)

@@ -329,6 +329,7 @@ Class* GetInflatedClass(Class* genericDefinition, const std::vector<Class*>& arg
     klass->construct = definition.construct;
     klass->copyValue = definition.copyValue;
     klass->traverse = definition.traverse;
+    klass->finalize = definition.finalize;
     klass->byValue = Type{kTypeGenericInst, false, 0, klass};
     klass->byReference = Type{kTypeGenericInst, true, 0, klass};
     return klass;
@@ -605,6 +606,12 @@ ClassBuilder& ClassBuilder::CopyValue(CopyValueFunction function)
 ClassBuilder& ClassBuilder::Traverse(TraverseFunction function)
 {
     m_Class->traverse = function;
+    return *this;
+}
+
+ClassBuilder& ClassBuilder::Finalize(FinalizeFunction function)
+{
+    m_Class->finalize = function;
     return *this;
 }
 

@@ -200,6 +200,8 @@ protected:
 typedef Object* (*ConstructFunction)(void* memory);
 typedef void (*CopyValueFunction)(void* destination, const void* source);
 typedef void (*TraverseFunction)(Object* object, ReferenceVisitor& visitor);
+// Runs when an object's last reference goes, before anything it holds is let go.
+typedef void (*FinalizeFunction)(Object* object);
 
 class Class
 {
@@ -231,6 +233,7 @@ public:
     ConstructFunction construct = nullptr;  // C++ construction of an instance
     CopyValueFunction copyValue = nullptr;  // value types: copy with counted references
     TraverseFunction traverse = nullptr;    // references outside registered fields
+    FinalizeFunction finalize = nullptr;    // the class's own finaliser (its bases' run after it)
 
     bool IsValueType() const { return (kind & kKindValueType) != 0; }
     bool IsInterface() const { return (flags & kClassInterface) != 0; }
@@ -335,6 +338,7 @@ public:
     ClassBuilder& Construct(ConstructFunction function);
     ClassBuilder& CopyValue(CopyValueFunction function);
     ClassBuilder& Traverse(TraverseFunction function);
+    ClassBuilder& Finalize(FinalizeFunction function);
     // A field laid out after the ones before it, aligned to its own size.
     Field& AddField(const char* name, Type type, uint32_t flags = kFieldPublic);
     Field& AddFieldAt(const char* name, Type type, int32_t offset, uint32_t flags = kFieldPublic);

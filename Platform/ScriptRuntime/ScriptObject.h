@@ -27,6 +27,8 @@ inline constexpr uint64_t kObjectFlagReleased = 1ull << 34;
 // Set at allocation on instances of engine-object wrapper classes, so that a null test
 // reads the object's own header instead of its class.
 inline constexpr uint64_t kObjectFlagEngineObjectWrapper = 1ull << 35;
+// Set by SuppressFinalize: the object's finalisers do not run.
+inline constexpr uint64_t kObjectFlagFinalizeSuppressed = 1ull << 36;
 
 // True from the runtime's start until its shut-down has freed every object. A reference
 // that outlives the runtime (a static, a member of an object destroyed after the stop)
@@ -63,6 +65,8 @@ static_assert(sizeof(Object) == 16, "the object header is two words");
 
 // Frees an object whose count reached zero (its destructor releases what it holds).
 void DestroyObject(const Object* object);
+// System.GC's SuppressFinalize: the object's finalisers will not run (a disposed object).
+void SuppressFinalize(const Object* object);
 
 inline void Retain(const Object* object)
 {

@@ -497,6 +497,12 @@ public:
         m_Builder.Traverse(function);
         return *this;
     }
+    // The class's finaliser: see ScriptRuntime's README (Memory).
+    ClassRegistrar& Finalizer(FinalizeFunction function)
+    {
+        m_Builder.Finalize(function);
+        return *this;
+    }
     Class* Get() const { return m_Builder.Get(); }
     ClassBuilder& Builder() { return m_Builder; }
 
