@@ -394,4 +394,20 @@ NUVRO_SCRIPT_CLASS(MatchmakerClient, NuvroEngine::NovaBehaviour, "NuvroEngine.Ne
     c.Method(".ctor", &MatchmakerClient::ctor);
     c.Method("get_baseUri", &MatchmakerClient::baseUri);
     c.Method("set_baseUri", &MatchmakerClient::set_baseUri);
+    using Client = MatchmakerClient;
+    c.Method("CreateMatch", static_cast<Ref<NuvroEngine::Coroutine> (Client::*)(Ref<System::String>, uint32_t, bool, Ref<System::String>, Ref<System::String>,
+                                                                    Ref<System::String>, int32_t, int32_t, ConnectionInfoCallback)>(&Client::CreateMatch));
+    c.Method("CreateMatch", static_cast<Ref<NuvroEngine::Coroutine> (Client::*)(Ref<MatchCreateRequest>, ConnectionInfoCallback)>(&Client::CreateMatch));
+    c.Method("JoinMatch", static_cast<Ref<NuvroEngine::Coroutine> (Client::*)(MatchNetworkId, Ref<System::String>, Ref<System::String>, Ref<System::String>, int32_t,
+                                                                  int32_t, ConnectionInfoCallback)>(&Client::JoinMatch));
+    c.Method("JoinMatch", static_cast<Ref<NuvroEngine::Coroutine> (Client::*)(Ref<MatchJoinRequest>, ConnectionInfoCallback)>(&Client::JoinMatch));
+    c.Method("DestroyMatch", static_cast<Ref<NuvroEngine::Coroutine> (Client::*)(MatchNetworkId, int32_t, MatchBasicCallback)>(&Client::DestroyMatch));
+    c.Method("DestroyMatch", static_cast<Ref<NuvroEngine::Coroutine> (Client::*)(Ref<MatchDestroyRequest>, MatchBasicCallback)>(&Client::DestroyMatch));
+    c.Method("DropConnection", static_cast<Ref<NuvroEngine::Coroutine> (Client::*)(MatchNetworkId, MatchNodeId, int32_t, MatchBasicCallback)>(&Client::DropConnection));
+    c.Method("DropConnection", static_cast<Ref<NuvroEngine::Coroutine> (Client::*)(Ref<MatchDropConnectionRequest>, MatchBasicCallback)>(&Client::DropConnection));
+    c.Method("ListMatches", static_cast<Ref<NuvroEngine::Coroutine> (Client::*)(int32_t, int32_t, Ref<System::String>, bool, int32_t, int32_t, SnapshotListCallback)>(
+                                &Client::ListMatches));
+    c.Method("ListMatches", static_cast<Ref<NuvroEngine::Coroutine> (Client::*)(Ref<MatchListRequest>, SnapshotListCallback)>(&Client::ListMatches));
+    c.Method("SetMatchAttributes", static_cast<Ref<NuvroEngine::Coroutine> (Client::*)(MatchNetworkId, bool, int32_t, MatchBasicCallback)>(&Client::SetMatchAttributes));
+    c.Method("SetMatchAttributes", static_cast<Ref<NuvroEngine::Coroutine> (Client::*)(Ref<MatchSetAttributesRequest>, MatchBasicCallback)>(&Client::SetMatchAttributes));
 }

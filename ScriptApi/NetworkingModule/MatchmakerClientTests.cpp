@@ -1,7 +1,8 @@
 // The matchmaking client over the web module's scripted connection: what each request
 // posts (fields in order, the token of a network or 64 zero bytes), what the callbacks
 // get for good, failed and unreadable answers, the tokens kept for created networks, the
-// https-only address and the install's source id. The JSON reader is a fake that fills
+// https-only address, the install's source id, and the operations as scripts call them
+// by name with delegate objects. The JSON reader is a fake that fills
 // the reply the test names by its body.
 
 #include "ScriptApi/NetworkingModule/MatchmakerClient.h"
@@ -12,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Classes/Nuvro/WWWConnection/WWWConnection.h"
@@ -328,6 +330,114 @@ TEST_F(MatchmakerClientTest, NothingIsSentWithoutACallbackOrOnTheUnsupportedPlat
     EXPECT_EQ(nullptr, m_Client->ListMatches(0, 20, Text(""), false, 0, 0, ListCallback()).Get());
     EXPECT_EQ(nullptr, m_Routine.Get());
     EXPECT_EQ(0u, m_Connection.CountExchanges());
+}
+
+// Each operation found by its name and parameter count, called with a delegate object as
+// a script passes one: the request goes out and the callback runs on the calling thread,
+// inside the coroutine's step.
+TEST_F(MatchmakerClientTest, TheOperationsCalledByNameTakeDelegateObjectsAndCallBackOnTheMainThread)
+{
+    const std::thread::id mainThread = std::this_thread::get_id();
+    static std::thread::id s_CalledOn;
+    Ref<Object> connectionCallback(ScriptRuntime::BoxDelegate(ConnectionInfoCallback([](bool success, Ref<System::String>, Ref<MatchConnectionInfo> connection) {
+        s_CalledOn = std::this_thread::get_id();
+        s_Heard.success = success;
+        s_Heard.connection = connection;
+        ++s_Heard.calls;
+    })));
+    Ref<Object> basicCallback(ScriptRuntime::BoxDelegate(MatchBasicCallback([](bool success, Ref<System::String>) {
+        s_CalledOn = std::this_thread::get_id();
+        s_Heard.success = success;
+        ++s_Heard.calls;
+    })));
+    Ref<Object> listCallback(ScriptRuntime::BoxDelegate(SnapshotListCallback([](bool success, Ref<System::String>, Ref<SnapshotList> snapshots) {
+        s_CalledOn = std::this_thread::get_id();
+        s_Heard.success = success;
+        s_Heard.snapshots = snapshots;
+        ++s_Heard.calls;
+    })));
+    m_Replies["{ok}"] = [](Object* target) { static_cast<MatchResponse*>(target)->success = true; };
+
+    Ref<System::String> name = Text("arena");
+    Ref<System::String> password = Text("pw");
+    Ref<System::String> address = Text("1.2.3.4:5");
+    uint32_t size = 4;
+    bool yes = true;
+    int32_t number = 1;
+    MatchNetworkId network = MatchNetworkId(21);
+    MatchNodeId node = MatchNodeId(3);
+    Ref<MatchCreateRequest> create = New<MatchCreateRequest>();
+    create->m_Name = name;
+    create->m_Password = password;
+    create->m_FirstClientAddress = address;
+    create->m_SecondClientAddress = address;
+    Ref<MatchJoinRequest> join = New<MatchJoinRequest>();
+    join->m_NetworkId = network;
+    join->m_Password = password;
+    join->m_FirstClientAddress = address;
+    join->m_SecondClientAddress = address;
+    Ref<MatchDestroyRequest> destroy = New<MatchDestroyRequest>();
+    destroy->m_NetworkId = network;
+    Ref<MatchDropConnectionRequest> drop = New<MatchDropConnectionRequest>();
+    drop->m_NetworkId = network;
+    drop->m_NodeId = node;
+    Ref<MatchListRequest> list = New<MatchListRequest>();
+    list->m_NameFilter = name;
+    Ref<MatchSetAttributesRequest> attributes = New<MatchSetAttributesRequest>();
+    attributes->m_NetworkId = network;
+
+    struct Case
+    {
+        const char* method;
+        const char* path;
+        std::vector<void*> arguments;
+    };
+    const Case cases[] = {
+        {"CreateMatch", "create", {name.Get(), &size, &yes, password.Get(), address.Get(), address.Get(), &number, &number, connectionCallback.Get()}},
+        {"CreateMatch", "create", {create.Get(), connectionCallback.Get()}},
+        {"JoinMatch", "join", {&network, password.Get(), address.Get(), address.Get(), &number, &number, connectionCallback.Get()}},
+        {"JoinMatch", "join", {join.Get(), connectionCallback.Get()}},
+        {"DestroyMatch", "destroy", {&network, &number, basicCallback.Get()}},
+        {"DestroyMatch", "destroy", {destroy.Get(), basicCallback.Get()}},
+        {"DropConnection", "drop-connection", {&network, &node, &number, basicCallback.Get()}},
+        {"DropConnection", "drop-connection", {drop.Get(), basicCallback.Get()}},
+        {"ListMatches", "list", {&number, &number, name.Get(), &yes, &number, &number, listCallback.Get()}},
+        {"ListMatches", "list", {list.Get(), listCallback.Get()}},
+        {"SetMatchAttributes", "attributes", {&network, &yes, &number, basicCallback.Get()}},
+        {"SetMatchAttributes", "attributes", {attributes.Get(), basicCallback.Get()}},
+    };
+    size_t exchanges = 0;
+    for (const Case& c : cases)
+    {
+        const std::string what = std::string(c.method) + " of " + std::to_string(c.arguments.size()) + " parameters";
+        const ScriptRuntime::Method* method = ScriptRuntime::FindMethod(ScriptRuntime::ClassOf<MatchmakerClient>(), c.method, int(c.arguments.size()));
+        ASSERT_NE(nullptr, method) << what;
+        m_Connection.Script(std::string(kBase) + "/match/v3/" + c.path, Body("{ok}"));
+        s_Heard = Heard();
+        s_CalledOn = std::thread::id();
+        std::vector<void*> arguments = c.arguments;
+        Object* exception = nullptr;
+        Ref<Object> result(ScriptRuntime::Invoke(method, m_Client.Get(), arguments.data(), &exception));
+        ASSERT_EQ(nullptr, exception) << what;
+        EXPECT_EQ(0, s_Heard.calls) << what << ": the callback waits for the answer";
+        Finish();
+        EXPECT_EQ(++exchanges, m_Connection.CountExchanges()) << what;
+        EXPECT_EQ(1, s_Heard.calls) << what;
+        EXPECT_TRUE(s_Heard.success) << what;
+        EXPECT_EQ(mainThread, s_CalledOn) << what;
+    }
+
+    // A null delegate object sends nothing; an object of another callback type is refused.
+    for (Object* callback : {static_cast<Object*>(nullptr), listCallback.Get()})
+    {
+        void* arguments[] = {&network, &number, callback};
+        Object* exception = nullptr;
+        ScriptRuntime::Invoke(ScriptRuntime::FindMethod(ScriptRuntime::ClassOf<MatchmakerClient>(), "DestroyMatch", 3), m_Client.Get(), arguments, &exception);
+        EXPECT_EQ(callback == nullptr ? "" : "System.InvalidCastException",
+                  exception != nullptr ? ScriptRuntime::GetObjectClass(exception)->FullName() : std::string());
+    }
+    EXPECT_EQ(nullptr, m_Routine.Get());
+    EXPECT_EQ(exchanges, m_Connection.CountExchanges());
 }
 
 TEST_F(MatchmakerClientTest, OnlyAnHttpsAddressIsTaken)

@@ -381,6 +381,8 @@ NUVRO_SCRIPT_CLASS(GlobalConfig, ScriptRuntime::Object, "NuvroEngine.NetworkingM
     c.Method("get_MaxTimerTimeout", &GlobalConfig::SettingValue<&GlobalConfig::m_MaxTimerTimeout>);
     c.Method("get_MinNetSimulatorTimeout", &GlobalConfig::SettingValue<&GlobalConfig::m_MinNetSimulatorTimeout>);
     c.Method("get_MaxNetSimulatorTimeout", &GlobalConfig::SettingValue<&GlobalConfig::m_MaxNetSimulatorTimeout>);
+    c.Method("get_ConnectionReadyForSend", &GlobalConfig::SettingValue<&GlobalConfig::m_ConnectionReadyForSend>);
+    c.Method("get_NetworkEventAvailable", &GlobalConfig::SettingValue<&GlobalConfig::m_NetworkEventAvailable>);
 }
 
 NUVRO_SCRIPT_CLASS(HostTopology, ScriptRuntime::Object, "NuvroEngine.NetworkingModule.dll", "NuvroEngine.Networking", "HostTopology")

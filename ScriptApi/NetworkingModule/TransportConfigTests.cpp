@@ -1,6 +1,6 @@
 // The transport's script-side configurations: validation bounds, the copy's derived
 // bandwidth and shared groups, channel ids and refusals, topology bounds and numbering,
-// and the guarded setters.
+// the guarded setters, and the callback getters as scripts call them.
 
 #include "ScriptApi/NetworkingModule/TransportConfig.h"
 
@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "Platform/ScriptRuntime/FakeInternalCalls.h"
 #include "Platform/ScriptRuntime/ScriptExceptionTestSupport.h"
@@ -244,5 +245,32 @@ TEST_F(TransportConfigTest, GuardedSettersRefuseAndKeepTheirValue)
     EXPECT_TRUE(connection->UsePlatformSpecificProtocols());
     connection->set_UsePlatformSpecificProtocols(false);
     EXPECT_FALSE(connection->UsePlatformSpecificProtocols());
+}
+TEST_F(TransportConfigTest, TheCallbackGettersHandOutTheCallbacksAsDelegateObjects)
+{
+    Ref<GlobalConfig> config = New<GlobalConfig>();
+    const ScriptRuntime::Class* klass = ScriptRuntime::ClassOf<GlobalConfig>();
+    auto get = [&](const char* name) {
+        const ScriptRuntime::Method* getter = ScriptRuntime::FindMethod(klass, name, 0);
+        EXPECT_NE(nullptr, getter) << name;
+        ScriptRuntime::Object* exception = nullptr;
+        Ref<ScriptRuntime::Object> result(ScriptRuntime::Invoke(getter, config.Get(), nullptr, &exception));
+        EXPECT_EQ(nullptr, exception) << name;
+        return result;
+    };
+    EXPECT_EQ(nullptr, get("get_ConnectionReadyForSend").Get()) << "no callback is null";
+    EXPECT_EQ(nullptr, get("get_NetworkEventAvailable").Get());
+    EXPECT_EQ("Action`2", ScriptRuntime::FindMethod(klass, "get_ConnectionReadyForSend", 0)->returnType.klass->name);
+    EXPECT_EQ("Action`1", ScriptRuntime::FindMethod(klass, "get_NetworkEventAvailable", 0)->returnType.klass->name);
+
+    static std::vector<int32_t> s_Heard;
+    s_Heard.clear();
+    config->m_ConnectionReadyForSend = GlobalConfig::ReadyForSendCallback([](int32_t host, int32_t connection) { s_Heard.push_back(host * 10 + connection); });
+    config->m_NetworkEventAvailable = GlobalConfig::EventAvailableCallback([](int32_t host) { s_Heard.push_back(host); });
+    Ref<ScriptRuntime::Object> ready = get("get_ConnectionReadyForSend");
+    Ref<ScriptRuntime::Object> event = get("get_NetworkEventAvailable");
+    ScriptRuntime::DelegateOfObject<void(int32_t, int32_t)>(ready.Get())(4, 2);
+    ScriptRuntime::DelegateOfObject<void(int32_t)>(event.Get())(3);
+    EXPECT_EQ((std::vector<int32_t>{42, 3}), s_Heard);
 }
 } // namespace TransportConfigTests
