@@ -79,6 +79,11 @@ void ConnectionConfigInternal::Dispose()
     Release<Connection::InternalDestroy>(m_Ptr);
 }
 
+void ConnectionConfigInternal::Dispose(bool)
+{
+    Release<Connection::InternalDestroy>(m_Ptr);
+}
+
 void ConnectionConfigInternal::ctor(Ref<ConnectionConfig> config)
 {
     static ScriptCall<Connection::InternalCreate> s_Create;
@@ -166,6 +171,11 @@ void GlobalConfigInternal::Dispose()
     Release<Global::InternalDestroy>(m_Ptr);
 }
 
+void GlobalConfigInternal::Dispose(bool)
+{
+    Release<Global::InternalDestroy>(m_Ptr);
+}
+
 void GlobalConfigInternal::ctor(Ref<GlobalConfig> config)
 {
     static ScriptCall<Global::InternalCreate> s_Create;
@@ -212,6 +222,11 @@ void HostTopologyInternal::Dispose()
     Release<Topology::InternalDestroy>(m_Ptr);
 }
 
+void HostTopologyInternal::Dispose(bool)
+{
+    Release<Topology::InternalDestroy>(m_Ptr);
+}
+
 void HostTopologyInternal::ctor(Ref<HostTopology> topology)
 {
     static ScriptCall<Topology::InternalCreate> s_Create;
@@ -247,6 +262,12 @@ ConnectionSimulatorConfigInternal::~ConnectionSimulatorConfigInternal()
 void ConnectionSimulatorConfigInternal::Dispose()
 {
     Release<Simulator::InternalDestroy>(m_Ptr);
+    ScriptRuntime::SuppressFinalize(this);
+}
+
+void ConnectionSimulatorConfigInternal::Dispose(bool)
+{
+    Release<Simulator::InternalDestroy>(m_Ptr);
 }
 
 void ConnectionSimulatorConfigInternal::ctor(Ref<ConnectionSimulatorConfig> config)
@@ -268,23 +289,27 @@ NUVRO_SCRIPT_CLASS(TransportRecordMirror, ScriptRuntime::Object, "NuvroEngine.Ne
 NUVRO_SCRIPT_CLASS(ConnectionConfigInternal, TransportRecordMirror, "NuvroEngine.NetworkingModule.dll", "NuvroEngine.Networking", "ConnectionConfigInternal")
 {
     c.Method(".ctor", &ConnectionConfigInternal::ctor);
-    c.Method("Dispose", &ConnectionConfigInternal::Dispose);
+    c.Method("Dispose", static_cast<void (ConnectionConfigInternal::*)()>(&ConnectionConfigInternal::Dispose));
+    c.Method("Dispose", static_cast<void (ConnectionConfigInternal::*)(bool)>(&ConnectionConfigInternal::Dispose));
 }
 
 NUVRO_SCRIPT_CLASS(GlobalConfigInternal, TransportRecordMirror, "NuvroEngine.NetworkingModule.dll", "NuvroEngine.Networking", "GlobalConfigInternal")
 {
     c.Method(".ctor", &GlobalConfigInternal::ctor);
-    c.Method("Dispose", &GlobalConfigInternal::Dispose);
+    c.Method("Dispose", static_cast<void (GlobalConfigInternal::*)()>(&GlobalConfigInternal::Dispose));
+    c.Method("Dispose", static_cast<void (GlobalConfigInternal::*)(bool)>(&GlobalConfigInternal::Dispose));
 }
 
 NUVRO_SCRIPT_CLASS(HostTopologyInternal, TransportRecordMirror, "NuvroEngine.NetworkingModule.dll", "NuvroEngine.Networking", "HostTopologyInternal")
 {
     c.Method(".ctor", &HostTopologyInternal::ctor);
-    c.Method("Dispose", &HostTopologyInternal::Dispose);
+    c.Method("Dispose", static_cast<void (HostTopologyInternal::*)()>(&HostTopologyInternal::Dispose));
+    c.Method("Dispose", static_cast<void (HostTopologyInternal::*)(bool)>(&HostTopologyInternal::Dispose));
 }
 
 NUVRO_SCRIPT_CLASS(ConnectionSimulatorConfigInternal, TransportRecordMirror, "NuvroEngine.NetworkingModule.dll", "NuvroEngine.Networking", "ConnectionSimulatorConfigInternal")
 {
     c.Method(".ctor", &ConnectionSimulatorConfigInternal::ctor);
-    c.Method("Dispose", &ConnectionSimulatorConfigInternal::Dispose);
+    c.Method("Dispose", static_cast<void (ConnectionSimulatorConfigInternal::*)()>(&ConnectionSimulatorConfigInternal::Dispose));
+    c.Method("Dispose", static_cast<void (ConnectionSimulatorConfigInternal::*)(bool)>(&ConnectionSimulatorConfigInternal::Dispose));
 }

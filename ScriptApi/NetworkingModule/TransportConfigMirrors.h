@@ -22,6 +22,8 @@ public:
     ~ConnectionConfigInternal() override;
     void ctor(Ref<ConnectionConfig> config);
     void Dispose();
+    // Releases as Dispose does, whatever the argument (the finaliser's form).
+    void Dispose(bool disposing);
 };
 
 class GlobalConfigInternal final : public TransportRecordMirror
@@ -30,6 +32,8 @@ public:
     ~GlobalConfigInternal() override;
     void ctor(Ref<GlobalConfig> config);
     void Dispose();
+    // Releases as Dispose does, whatever the argument (the finaliser's form).
+    void Dispose(bool disposing);
 };
 
 class HostTopologyInternal final : public TransportRecordMirror
@@ -38,6 +42,8 @@ public:
     ~HostTopologyInternal() override;
     void ctor(Ref<HostTopology> topology);
     void Dispose();
+    // Releases as Dispose does, whatever the argument (the finaliser's form).
+    void Dispose(bool disposing);
 };
 
 class ConnectionSimulatorConfigInternal final : public TransportRecordMirror
@@ -46,5 +52,7 @@ public:
     ~ConnectionSimulatorConfigInternal() override;
     void ctor(Ref<ConnectionSimulatorConfig> config);
     void Dispose();
+    // Releases as Dispose does, whatever the argument (the finaliser's form).
+    void Dispose(bool disposing);
 };
 } // namespace NuvroEngine::Networking

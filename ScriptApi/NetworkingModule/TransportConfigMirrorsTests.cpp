@@ -250,6 +250,25 @@ TEST_F(MirrorFakeTest, AMirrorReleasesItsRecordOnce)
     Ref<ConnectionConfigInternal> forgotten = New<ConnectionConfigInternal>(New<ConnectionConfig>());
     forgotten = nullptr;
     EXPECT_EQ((std::vector<intptr_t>{1, 2, 3}), m_Released) << "an undisposed mirror is released when it dies";
+
+    // The second release operation, called by name as scripts call it, releases the same
+    // way whatever its argument, and only once with Dispose.
+    for (bool disposing : {true, false})
+    {
+        Ref<ConnectionSimulatorConfigInternal> mirror = New<ConnectionSimulatorConfigInternal>(New<ConnectionSimulatorConfig>(1, 2, 3, 4, 0.0f));
+        const intptr_t handle = reinterpret_cast<intptr_t>(mirror->m_Ptr.m_value);
+        const ScriptRuntime::Method* release = ScriptRuntime::FindMethod(ScriptRuntime::ClassOf<ConnectionSimulatorConfigInternal>(), "Dispose", 1);
+        ASSERT_NE(nullptr, release);
+        void* arguments[] = {&disposing};
+        ScriptRuntime::Object* exception = nullptr;
+        ScriptRuntime::Invoke(release, mirror.Get(), arguments, &exception);
+        EXPECT_EQ(nullptr, exception);
+        EXPECT_EQ(handle, m_Released.back()) << disposing;
+        const size_t released = m_Released.size();
+        mirror->Dispose();
+        mirror = nullptr;
+        EXPECT_EQ(released, m_Released.size()) << disposing;
+    }
     EXPECT_EQ("System.NullReferenceException", ScriptExceptionRaisedBy([] { New<ConnectionSimulatorConfigInternal>(Ref<ConnectionSimulatorConfig>()); }));
 }
 
