@@ -106,6 +106,12 @@ void NetworkConnection::Disconnect()
 void NetworkConnection::Dispose()
 {
     Dispose(true);
+    ScriptRuntime::SuppressFinalize(this);
+}
+
+void NetworkConnection::Finalize(ScriptRuntime::Object* object)
+{
+    static_cast<NetworkConnection*>(object)->Dispose(false);
 }
 
 void NetworkConnection::Dispose(bool disposing)
@@ -472,6 +478,7 @@ NUVRO_SCRIPT_CLASS(NetworkConnection, ScriptRuntime::Object, "NuvroEngine.Networ
     c.Field("lastMessageTime", &NetworkConnection::m_LastMessageTime);
     c.Field("logNetworkMessages", &NetworkConnection::m_LogNetworkMessages);
     c.Field("m_Disposed", &NetworkConnection::m_Disposed, kept);
+    c.Finalizer(&NetworkConnection::Finalize);
     c.Method(".ctor", &NetworkConnection::ctor);
     c.Method("Initialize", &NetworkConnection::Initialize).Virtual();
     c.Method("SetHandlers", &NetworkConnection::SetHandlers);

@@ -51,8 +51,12 @@ public:
     virtual void Initialize(Ref<System::String> networkAddress, int32_t networkHostId, int32_t networkConnectionId, Ref<HostTopology> hostTopology);
     void SetHandlers(Ref<NetworkHandlerTable> handlers);
     void Disconnect();
+    // Dispose (true); the connection is then no longer finalised.
     void Dispose();
     virtual void Dispose(bool disposing);
+    // The finaliser: a connection nobody disposed runs Dispose (false) when its last
+    // reference goes, so its channels' queued packets go back to the pool.
+    static void Finalize(ScriptRuntime::Object* object);
 
     bool SetChannelOption(int32_t channelId, ChannelOption option, int32_t value);
     void SetMaxDelay(float seconds);

@@ -1,7 +1,7 @@
 // The connection over a recording transport: channels made from the topology's kinds,
 // the channel checks of a send, frames dispatched in order with a stop at an unhandled or
-// malformed one, fragments reassembled into one message, player controller slots, and a
-// disconnect without a host.
+// malformed one, fragments reassembled into one message, player controller slots, a
+// disconnect without a host, and the finaliser of a connection nobody disposed.
 
 #include "ScriptApi/Networking/NetworkConnection.h"
 
@@ -12,10 +12,32 @@
 
 #include "Platform/ScriptRuntime/ScriptExceptionTestSupport.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "ScriptApi/Networking/NetworkManager.h"
 #include "ScriptApi/Networking/NetworkingTestSupport.h"
 #include "ScriptApi/Networking/RecordingTransportLayer.h"
 #include "ScriptApi/Networking/SystemMessages.h"
+
+namespace NetworkConnectionTests
+{
+// Records each Dispose (disposing) it is given.
+class DisposalRecordingConnection : public NuvroEngine::Networking::NetworkConnection
+{
+public:
+    using NetworkConnection::Dispose;
+    void Dispose(bool disposing) override
+    {
+        s_Disposals.push_back(disposing);
+        NetworkConnection::Dispose(disposing);
+    }
+    static inline std::vector<bool> s_Disposals;
+};
+} // namespace NetworkConnectionTests
+
+NUVRO_SCRIPT_CLASS(NetworkConnectionTests::DisposalRecordingConnection, NuvroEngine::Networking::NetworkConnection, "Tests.dll", "Tests",
+                   "DisposalRecordingConnection")
+{
+}
 
 namespace NetworkConnectionTests
 {
@@ -285,5 +307,36 @@ TEST_F(NetworkConnectionTest, DisconnectAndDisposeTidyUp)
     special->DefaultConfig()->m_UsePlatformSpecificProtocols = true;
     EXPECT_EQ("System.ArgumentOutOfRangeException",
               ScriptRuntime::ScriptExceptionRaisedBy([&] { New<NetworkConnection>()->Initialize(System::String::New("x"), 0, 1, special); }));
+}
+
+TEST_F(NetworkConnectionTest, AConnectionNobodyDisposedDisposesItselfWhenItsLastReferenceGoes)
+{
+    // Sends the transport has no room for stay queued on the reliable channel.
+    m_Transport->m_SendResult = false;
+    m_Transport->m_SendError = 4;
+    const int32_t pooled = NetworkChannelBuffer::FreePacketCount();
+    int32_t queued = 0;
+    {
+        Ref<NetworkConnection> connection = Connected({QosKind::Reliable});
+        for (int i = 0; i < 4; ++i)
+            connection->SendBytes(Bytes(Octets(1400, 0xAB)), 1400, 0);
+        queued = (*connection->channels())[0]->pendingPacketCount();
+    }
+    // The connection and its channels hold each other: the collector reclaims them.
+    ScriptRuntime::CollectGarbage();
+    EXPECT_EQ(3, queued);
+    EXPECT_EQ(pooled + queued, NetworkChannelBuffer::FreePacketCount()) << "the queued packets went back to the pool";
+
+    // The most derived Dispose (false) runs, once; a disposed connection is not finalised.
+    DisposalRecordingConnection::s_Disposals.clear();
+    {
+        Ref<DisposalRecordingConnection> forgotten = ScriptRuntime::New<DisposalRecordingConnection>();
+    }
+    EXPECT_EQ((std::vector<bool>{false}), DisposalRecordingConnection::s_Disposals);
+    {
+        Ref<DisposalRecordingConnection> disposed = ScriptRuntime::New<DisposalRecordingConnection>();
+        disposed->Dispose();
+    }
+    EXPECT_EQ((std::vector<bool>{false, true}), DisposalRecordingConnection::s_Disposals);
 }
 } // namespace NetworkConnectionTests
