@@ -5,6 +5,7 @@
 
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/CoreModule/Debug.h"
+#include "ScriptApi/Networking/NetworkHandlerTable.h"
 
 namespace NuvroEngine::Networking
 {
@@ -114,6 +115,11 @@ Ref<System::String> NetworkCompat::ErrorCodeText(int32_t errorCode)
 {
     return System::String::New(std::to_string(errorCode));
 }
+
+Ref<System::String> NetworkCompat::MethodName(Ref<NetworkMessageCallback> callback)
+{
+    return System::String::New(callback->MethodName());
+}
 } // namespace NuvroEngine::Networking
 
 using namespace NuvroEngine::Networking;
@@ -138,4 +144,8 @@ NUVRO_SCRIPT_CLASS(NetworkCompat, ScriptRuntime::Object, "NuvroEngine.Networking
 {
     c.Method("FloatFromBits", &NetworkCompat::FloatFromBits);
     c.Method("ErrorCodeText", &NetworkCompat::ErrorCodeText);
+    c.Method("MethodName", &NetworkCompat::MethodName).Attribute(ScriptRuntime::ClassOf<NetworkDiagnosticAttribute>());
 }
+
+NUVRO_SCRIPT_CLASS(NetworkPlayerLoopAttribute, ScriptRuntime::Object, "NuvroEngine.Networking.dll", "NuvroEngine.Networking", "NetworkPlayerLoopAttribute") {}
+NUVRO_SCRIPT_CLASS(NetworkDiagnosticAttribute, ScriptRuntime::Object, "NuvroEngine.Networking.dll", "NuvroEngine.Networking", "NetworkDiagnosticAttribute") {}

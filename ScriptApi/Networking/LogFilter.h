@@ -87,13 +87,28 @@ public:
     static std::string TextOf(uint16_t id);
 };
 
+class NetworkMessageCallback;
+
 class NetworkCompat : public ScriptRuntime::Object
 {
 public:
+    // The name of the method the callback calls, for diagnostics; null raises
+    // NullReferenceException.
+    static Ref<System::String> MethodName(Ref<NetworkMessageCallback> callback);
     // The bits taken as an IEEE single, with no numeric conversion.
     static float FloatFromBits(uint32_t bits);
     static uint32_t BitsFromFloat(float value);
     // The decimal text of a socket error code.
     static Ref<System::String> ErrorCodeText(int32_t errorCode);
+};
+
+// Two markers without fields or behaviour. The first marks the members the engine's
+// player loop calls once a frame (NetworkClient.UpdateClients, NetworkServer.Update); the
+// second a member that serves diagnostics only (NetworkCompat.MethodName).
+class NetworkPlayerLoopAttribute : public ScriptRuntime::Object
+{
+};
+class NetworkDiagnosticAttribute : public ScriptRuntime::Object
+{
 };
 } // namespace NuvroEngine::Networking

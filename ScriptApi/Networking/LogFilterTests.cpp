@@ -1,5 +1,6 @@
 // The package's log gate at each level, the message-type names at and past the table's
-// end, and the bit conversion the reader uses for floats.
+// end, the bit conversion the reader uses for floats, a callback's method name and the
+// members the two markers mark.
 
 #include "ScriptApi/Networking/LogFilter.h"
 
@@ -7,7 +8,12 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
+#include "Platform/ScriptRuntime/ScriptExceptionTestSupport.h"
+#include "ScriptApi/Networking/NetworkClient.h"
+#include "ScriptApi/Networking/NetworkHandlerTable.h"
+#include "ScriptApi/Networking/NetworkServer.h"
 #include "ScriptApi/Networking/NetworkingTestSupport.h"
 
 namespace NetworkLogFilterTests
@@ -63,5 +69,45 @@ TEST_F(NetworkLogFilterTest, FloatFromBitsReinterpretsWithoutConversion)
     EXPECT_EQ(0x7FC00000u, NetworkCompat::BitsFromFloat(quiet)) << "the NaN's bits come back whole";
     EXPECT_EQ(0x80000001u, NetworkCompat::BitsFromFloat(NetworkCompat::FloatFromBits(0x80000001))) << "a subnormal is kept";
     EXPECT_EQ("-3", System::String::Utf8Of(NetworkCompat::ErrorCodeText(-3)));
+}
+
+void Handled(Ref<NetworkMessage>) {}
+void AlsoHandled(Ref<NetworkMessage>) {}
+
+TEST_F(NetworkLogFilterTest, MethodNameNamesTheCallbacksMethodAndNullRaises)
+{
+    EXPECT_EQ("Handled", System::String::Utf8Of(NetworkCompat::MethodName(NetworkMessageCallback::Of(&Handled, "Handled"))));
+    Ref<NetworkMessageCallback> combined =
+        NetworkMessageCallback::Combine(NetworkMessageCallback::Of(&AlsoHandled, "AlsoHandled"), NetworkMessageCallback::Of(&Handled, "Handled"));
+    EXPECT_EQ(System::String::Utf8Of(NetworkCompat::MethodName(combined)), combined->MethodName());
+    EXPECT_EQ("System.NullReferenceException", ScriptRuntime::ScriptExceptionRaisedBy([] { NetworkCompat::MethodName(nullptr); }));
+}
+
+TEST_F(NetworkLogFilterTest, TheMarkersMarkThePlayerLoopCallsAndTheDiagnosticName)
+{
+    struct Case
+    {
+        ScriptRuntime::Class* klass;
+        const char* method;
+        ScriptRuntime::Class* marker;
+    };
+    ScriptRuntime::Class* playerLoop = ScriptRuntime::ClassOf<NetworkPlayerLoopAttribute>();
+    ScriptRuntime::Class* diagnostic = ScriptRuntime::ClassOf<NetworkDiagnosticAttribute>();
+    ASSERT_NE(nullptr, playerLoop);
+    ASSERT_NE(nullptr, diagnostic);
+    const Case cases[] = {
+        {ScriptRuntime::ClassOf<NetworkClient>(), "UpdateClients", playerLoop},
+        {ScriptRuntime::ClassOf<NetworkServer>(), "Update", playerLoop},
+        {ScriptRuntime::ClassOf<NetworkCompat>(), "MethodName", diagnostic},
+    };
+    for (const Case& c : cases)
+    {
+        const ScriptRuntime::Method* method = ScriptRuntime::FindMethod(c.klass, c.method, -1);
+        ASSERT_NE(nullptr, method) << c.method;
+        EXPECT_EQ((std::vector<ScriptRuntime::Class*>{c.marker}), method->attributes) << c.method;
+    }
+    // Fieldless: an instance is just its header.
+    EXPECT_EQ(sizeof(ScriptRuntime::Object), playerLoop->instanceSize);
+    EXPECT_EQ(sizeof(ScriptRuntime::Object), diagnostic->instanceSize);
 }
 } // namespace NetworkLogFilterTests

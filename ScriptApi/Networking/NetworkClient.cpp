@@ -638,5 +638,5 @@ NUVRO_SCRIPT_CLASS(NetworkClient, ScriptRuntime::Object, "NuvroEngine.Networking
     c.Method("get_allClients", &NetworkClient::allClients);
     c.Method("get_active", &NetworkClient::active);
     c.Method("SetActive", &NetworkClient::SetActive);
-    c.Method("UpdateClients", &NetworkClient::UpdateClients);
+    c.Method("UpdateClients", &NetworkClient::UpdateClients).Attribute(ScriptRuntime::ClassOf<NetworkPlayerLoopAttribute>());
 }

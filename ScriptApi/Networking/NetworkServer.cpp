@@ -523,7 +523,7 @@ NUVRO_SCRIPT_CLASS(NetworkServer, ScriptRuntime::Object, "NuvroEngine.Networking
     c.Method("get_listenPort", &NetworkServer::listenPort);
     c.Method("get_serverHostId", &NetworkServer::serverHostId);
     c.Method("Shutdown", &NetworkServer::Shutdown);
-    c.Method("Update", &NetworkServer::Update);
+    c.Method("Update", &NetworkServer::Update).Attribute(ScriptRuntime::ClassOf<NetworkPlayerLoopAttribute>());
     c.Method("Listen", static_cast<bool (*)(int32_t)>(&NetworkServer::Listen));
     c.Method("SendToAll", &NetworkServer::SendToAll);
     c.Method("SendToReady", &NetworkServer::SendToReady);
