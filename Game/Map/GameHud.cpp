@@ -316,6 +316,7 @@ NUVRO_SCRIPT_CLASS(Game::Map::GameHud, NuvroEngine::NovaBehaviour, "Game.Map.dll
     c.Method("get_CounterWidget", &GameHud::get_CounterWidget);
     c.Field("dialogueParent", &GameHud::dialogueParent);
     c.Field("sideButton", &GameHud::sideButton);
+    c.Field("hudButton", &GameHud::hudButton);
     c.Method("Show", &GameHud::Show);
     c.Method("Hide", &GameHud::Hide);
     c.Method("FadeIn", &GameHud::FadeIn);

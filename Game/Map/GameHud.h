@@ -9,6 +9,7 @@
 #include "Game/Figures/Hub/CounterWidget.h"
 #include "Game/Figures/Hub/FigurePanel.h"
 #include "Game/FrontEnd/Popups/PopupWidget.h"
+#include "Game/FrontEnd/Views/HudButton.h"
 #include "Game/Map/MapEvent.h"
 #include "Game/Map/MapSceneParts.h"
 #include "Game/Toolkits/Sprite2D/ToolkitComponents.h"
@@ -107,6 +108,8 @@ public:
     // while it shows.
     ScriptRuntime::Ref<NuvroEngine::Transform> dialogueParent;
     ScriptRuntime::Ref<NuvroEngine::GameObject> sideButton;
+    // The display's button whose look the ticket hunt greys while it runs; may be missing.
+    ScriptRuntime::Ref<Game::FrontEnd::HudButton> hudButton;
     // The camera that draws the display, for placing widgets over what the map shows.
     ScriptRuntime::Ref<NuvroEngine::Camera> hudCamera;
     // Where collected map items fly to on the display; may be missing.

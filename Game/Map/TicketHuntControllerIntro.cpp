@@ -78,6 +78,13 @@ void SetHuntHudPartActive(bool active)
     if (Ref<GameHud> hud = GameHud::Instance(); IntroPartExists(hud.Get()) && IntroPartExists(hud->sideButton.Get()))
         hud->sideButton->SetActive(active);
 }
+
+// The display's button looks disabled while the hunt takes the map.
+void SetHudButtonLook(bool active)
+{
+    if (Ref<GameHud> hud = GameHud::Instance(); IntroPartExists(hud.Get()) && IntroPartExists(hud->hudButton.Get()))
+        hud->hudButton->SetActiveLook(active);
+}
 } // namespace
 
 TicketHuntPlacement* TicketHuntPlacement::Installed()
@@ -136,6 +143,7 @@ ScriptRuntime::IEnumerator TicketHuntController::IntroRoutine()
     if (context != nullptr)
         context->StopMusic();
     PlayHuntEffect(kIntroSound);
+    SetHudButtonLook(false);
     Ref<TouchCameraController> camera = HuntTouchCamera(context);
     if (camera != nullptr)
     {
@@ -351,6 +359,7 @@ ScriptRuntime::IEnumerator TicketHuntController::OutroRoutine()
         hub->UnlockPages();
     if (Ref<Game::Figures::CurrencyDisplay> counter = MapHud::TicketCounter(); IntroPartExists(counter.Get()))
         counter->Refresh();
+    SetHudButtonLook(true);
     if (IntroPartExists(ResultObject.Get()))
         ResultObject->SetActive(false);
     ResultShown = false;

@@ -18,9 +18,12 @@
 
 #include "Game/Core/Services/ObjectPool.h"
 #include "Game/Core/Ui/GameCamera.h"
+#include "Game/FrontEnd/Views/HudButton.h"
 #include "Game/FrontEnd/Views/MenuPanel.h"
 #include "Game/Map/TicketHuntControllerTestSupport.h"
+#include "Game/Map/GameHud.h"
 #include "Game/Map/MapHud.h"
+#include "Game/Toolkits/Sprite2D/ToolkitComponents.h"
 
 namespace
 {
@@ -252,7 +255,15 @@ TEST_F(TicketHuntIntroTest, TheEndGivesTheMapBackAndTakesTheHuntsTicketsOff)
 {
     Ref<Game::Map::MapHud> hud = Make("Map Hud")->AddComponent<Game::Map::MapHud>();
     hud->ticketCounter = Make("Ticket Counter")->AddComponent<Game::Figures::CurrencyDisplay>();
+    Ref<NuvroEngine::GameObject> displayObject = Make("Game Hud");
+    displayObject->SetActive(false);
+    Ref<Game::Map::GameHud> display = displayObject->AddComponent<Game::Map::GameHud>();
+    Ref<NuvroEngine::GameObject> buttonObject = Make("Hud Button", displayObject);
+    display->hudButton = buttonObject->AddComponent<Game::FrontEnd::HudButton>();
+    Ref<Sprite2DToolkit::SpriteComponent> buttonFace = buttonObject->AddComponent<Sprite2DToolkit::SpriteComponent>();
+    displayObject->SetActive(true);
     RunIntro();
+    EXPECT_FLOAT_EQ(Game::FrontEnd::HudButton::kInactiveGrey, buttonFace->Sprite().GetColor().r) << "the display's button looks disabled";
     SettleCamera();
     Game::Figures::PlayerData::Instance()->AddTickets(7);
     RunFor(2.0);
@@ -269,6 +280,8 @@ TEST_F(TicketHuntIntroTest, TheEndGivesTheMapBackAndTakesTheHuntsTicketsOff)
     m_Loop.Frame(kFrame);
     EXPECT_FALSE(countdown->activeSelf()) << "back in the pool";
     EXPECT_EQ(m_Avatar->endedEffects, (std::vector<float>{1.5f}));
+    m_Loop.Frame(kFrame);
+    EXPECT_FLOAT_EQ(1.0f, buttonFace->Sprite().GetColor().r) << "the outro gives the button its look back";
 }
 
 TEST_F(TicketHuntIntroTest, APlayersViewSwitchDuringTheOutroGivesTheCameraItsSpeedBackAtOnce)
