@@ -67,6 +67,7 @@ std::string MapLocationMarker::CountdownText(int64_t secondsLeft)
 void MapLocationMarker::ctor()
 {
     RunningTaskId = -1;
+    SavedMarkerScale = kMarkerScale;
 }
 
 void MapLocationMarker::OnEnable()
@@ -132,6 +133,18 @@ void MapLocationMarker::Setup()
     if (Initialised)
         return;
     Initialised = true;
+    if (Ref<Game::FrontEnd::MenuPanel> panel = MarkerPanel(); panel != nullptr)
+    {
+        Ref<Game::FrontEnd::MarkerOptionGroup> close = panel->Group(Game::FrontEnd::MenuPanel::kCloseViewGroup);
+        if (close != nullptr)
+        {
+            close->SecondOption = true;
+            close->Scale = kMarkerScale;
+        }
+        panel->ApplyCameraMode();
+        if (!MarkerPartExists(panel->get_Owner().Get()))
+            panel->RebuildMarker();
+    }
     Ref<GameContext> context = GameContext::Instance();
     if (context != nullptr)
     {
@@ -187,6 +200,19 @@ void MapLocationMarker::OnTaskStarted(Ref<ScriptRuntime::Object> task)
     RefreshTaskState();
     if (Place->RequiresTask)
         RefreshLock();
+    if (!HasRunningTask)
+        return;
+    if (Ref<Game::FrontEnd::MenuPanel> panel = MarkerPanel(); panel != nullptr)
+    {
+        panel->SetSprite(System::String::New(kRunningTaskSprite));
+        if (Ref<Game::FrontEnd::MarkerOptionGroup> close = panel->Group(Game::FrontEnd::MenuPanel::kCloseViewGroup); close != nullptr)
+        {
+            close->SecondOption = false;
+            SavedMarkerScale = close->Scale;
+            close->Scale = kRunningTaskScale;
+        }
+        panel->ApplyCameraMode();
+    }
 }
 
 void MapLocationMarker::OnTimedEventStarted(Ref<ScriptRuntime::Object> timedEvent)
@@ -212,10 +238,23 @@ void MapLocationMarker::OnTimedEventStarted(Ref<ScriptRuntime::Object> timedEven
 void MapLocationMarker::OnTaskFinished(Ref<ScriptRuntime::Object> task)
 {
     (void)task;
-    if (HasRunningTask && MarkerPartExists(TaskTimer.Get()))
+    if (HasRunningTask)
     {
-        NuvroEngine::Object::Destroy(TaskTimer.Get());
-        TaskTimer = nullptr;
+        if (Ref<Game::FrontEnd::MenuPanel> panel = MarkerPanel(); panel != nullptr)
+        {
+            panel->ApplySprite();
+            if (Ref<Game::FrontEnd::MarkerOptionGroup> close = panel->Group(Game::FrontEnd::MenuPanel::kCloseViewGroup); close != nullptr)
+            {
+                close->SecondOption = true;
+                close->Scale = SavedMarkerScale;
+            }
+            panel->ApplyCameraMode();
+        }
+        if (MarkerPartExists(TaskTimer.Get()))
+        {
+            NuvroEngine::Object::Destroy(TaskTimer.Get());
+            TaskTimer = nullptr;
+        }
     }
     RefreshTaskState();
 }
@@ -318,16 +357,30 @@ void MapLocationMarker::Collapse()
     StartCoroutine(System::String::New(kHideWidgetRoutine));
 }
 
+Ref<Game::FrontEnd::MenuPanel> MapLocationMarker::MarkerPanel()
+{
+    Ref<Game::FrontEnd::MenuPanel> panel = GetComponent<Game::FrontEnd::MenuPanel>();
+    return MarkerPartExists(panel.Get()) ? panel : nullptr;
+}
+
 Ref<NuvroEngine::GameObject> MapLocationMarker::MarkerWidget()
 {
-    Ref<Game::FrontEnd::MenuPanel> marker = GetComponent<Game::FrontEnd::MenuPanel>();
-    return MarkerPartExists(marker.Get()) && MarkerPartExists(marker->get_Owner().Get()) ? marker->get_Owner() : nullptr;
+    Ref<Game::FrontEnd::MenuPanel> marker = MarkerPanel();
+    return marker != nullptr && MarkerPartExists(marker->get_Owner().Get()) ? marker->get_Owner() : nullptr;
 }
 
 void MapLocationMarker::SetWidgetShown(bool shown)
 {
-    if (Ref<NuvroEngine::GameObject> widget = MarkerWidget(); widget != nullptr)
-        widget->SetActive(shown);
+    Ref<NuvroEngine::GameObject> widget = MarkerWidget();
+    if (widget == nullptr)
+        return;
+    Ref<Game::FrontEnd::MenuPanel> panel = MarkerPanel();
+    if (MarkerPartExists(panel->Widget.Get()))
+        panel->Widget->FirstOption = shown;
+    for (int32_t group = 0; group < 2; ++group)
+        if (Ref<Game::FrontEnd::MarkerOptionGroup> options = panel->Group(group); options != nullptr)
+            options->FirstOption = shown;
+    widget->SetActive(shown);
 }
 
 ScriptRuntime::IEnumerator MapLocationMarker::ShowWidgetRoutine()
@@ -442,6 +495,7 @@ NUVRO_SCRIPT_CLASS(Game::Map::MapLocationMarker, NuvroEngine::NovaBehaviour, "Ga
     c.Field("IsOpen", &MapLocationMarker::IsOpen);
     c.Field("Initialised", &MapLocationMarker::Initialised);
     c.Field("IsCollapsed", &MapLocationMarker::IsCollapsed);
+    c.Field("SavedMarkerScale", &MapLocationMarker::SavedMarkerScale);
     c.Field("Place", &MapLocationMarker::Place);
     c.Field("Badge", &MapLocationMarker::Badge);
     c.Field("TaskTimer", &MapLocationMarker::TaskTimer);

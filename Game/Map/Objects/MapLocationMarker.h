@@ -21,6 +21,11 @@ namespace Sprite2DToolkit
 class UIItemComponent;
 }
 
+namespace Game::FrontEnd
+{
+class MenuPanel;
+}
+
 namespace Game::Map
 {
 class LocationBadge;
@@ -41,6 +46,10 @@ public:
     static constexpr const char* kHideWidgetRoutine = "HideWidgetRoutine";
     static constexpr int32_t kBadgeOpen = 1;
     static constexpr int32_t kBadgeLocked = 4;
+    // The marker widget's close-view scale, and its sprite and scale while a task runs.
+    static constexpr float kMarkerScale = 0.4f;
+    static constexpr const char* kRunningTaskSprite = "map_marker_task";
+    static constexpr float kRunningTaskScale = 0.85f;
 
     // The countdown's text for the seconds left: minutes and seconds, two digits each.
     static std::string CountdownText(int64_t secondsLeft);
@@ -80,6 +89,7 @@ public:
     bool IsOpen;
     bool Initialised;
     bool IsCollapsed;
+    float SavedMarkerScale;
     ScriptRuntime::Ref<MapPlace> Place;
     ScriptRuntime::Ref<LocationBadge> Badge;
     ScriptRuntime::Ref<NuvroEngine::GameObject> TaskTimer;
@@ -96,6 +106,7 @@ private:
     void FreezeIdle();
     ScriptRuntime::Ref<NuvroEngine::Animator> MarkerAnimator();
     ScriptRuntime::Ref<NuvroEngine::GameObject> MarkerWidget();
+    ScriptRuntime::Ref<Game::FrontEnd::MenuPanel> MarkerPanel();
     void SetWidgetShown(bool shown);
     bool PlaceRunsTask(int32_t taskId) const;
 

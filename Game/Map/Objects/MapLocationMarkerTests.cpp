@@ -13,6 +13,7 @@
 
 #include "Game/FrontEnd/SceneLoading/RecordingSceneLoader.h"
 #include "Game/FrontEnd/Views/MenuPanel.h"
+#include "Game/FrontEnd/Views/TestMarkerHost.h"
 #include "Game/Map/DayNight/DayNightSwitcher.h"
 #include "Game/Map/MapControllerTestSupport.h"
 #include "Game/Map/MapTimedEvent.h"
@@ -69,7 +70,8 @@ protected:
         MapControllerTest::TearDown();
     }
     // The marker, enabled and set up a frame later.
-    void MakeMarker(int32_t placeId = kPlaceId, Ref<Game::Map::MapNodeBase> node = nullptr)
+    // With labelOwner false, the label's owner is the widget the scene's host builds.
+    void MakeMarker(int32_t placeId = kPlaceId, Ref<Game::Map::MapNodeBase> node = nullptr, bool labelOwner = true)
     {
         Ref<NuvroEngine::GameObject> object = Make("Shop Building");
         object->SetActive(false);
@@ -84,7 +86,8 @@ protected:
         m_Badge->Label = Make("Badge Label", badgeObject)->AddComponent<RichText::RecordingRichText>();
         m_Badge->Icon = Make("Badge Icon", badgeObject)->transform();
         Ref<Game::FrontEnd::MenuPanel> label = object->AddComponent<Game::FrontEnd::MenuPanel>();
-        label->Owner = Make("Marker Widget", object);
+        if (labelOwner)
+            label->Owner = Make("Marker Widget", object);
         object->SetActive(true);
         m_Loop.Frame(0.05);
     }
@@ -191,6 +194,37 @@ TEST_F(MapLocationMarkerTest, AnArrivalWhileTheDayAndNightTintChangesEntersNothi
     tint->isSwitching = false;
     Tap();
     EXPECT_EQ(m_Loader->Requests().size(), 1u) << "entered once the tint has changed";
+}
+
+TEST_F(MapLocationMarkerTest, TheMarkerWidgetShowsTheRunningTaskLargerWithoutItsSecondSpriteUntilTheTaskFinishes)
+{
+    Game::FrontEnd::TestMarkerHost host;
+    MakeMarker(kPlaceId, nullptr, false);
+    Ref<Game::FrontEnd::MenuPanel> panel = m_Marker->GetComponent<Game::FrontEnd::MenuPanel>();
+    panel->SpriteName = System::String::New("Shop");
+    ASSERT_EQ(1u, host.parents.size()) << "the set-up builds the missing widget";
+    Ref<Game::FrontEnd::MarkerOptionGroup> close = panel->Group(Game::FrontEnd::MenuPanel::kCloseViewGroup);
+    EXPECT_TRUE(close->SecondOption);
+    EXPECT_FLOAT_EQ(MapLocationMarker::kMarkerScale, close->Scale);
+    panel->ApplyCameraMode();
+    EXPECT_FLOAT_EQ(MapLocationMarker::kMarkerScale, panel->Widget->transform()->localScale().x);
+
+    Ref<Game::Missions::TimedEventDefinition> task = ScriptRuntime::New<Game::Missions::TimedEventDefinition>();
+    task->Id = kPlaceTask;
+    HoldTaskRecord(kPlaceTask);
+    m_Hub->RunningTask = task;
+    m_Hub->m_TaskStarted.Invoke(task);
+    ASSERT_TRUE(m_Marker->HasRunningTask);
+    EXPECT_FALSE(close->SecondOption);
+    EXPECT_FLOAT_EQ(MapLocationMarker::kRunningTaskScale, panel->Widget->transform()->localScale().x);
+    EXPECT_FALSE(panel->Widget->SecondSprite->gameObject()->activeSelf());
+    EXPECT_FLOAT_EQ(MapLocationMarker::kMarkerScale, m_Marker->SavedMarkerScale);
+
+    m_Hub->m_TaskFinished.Invoke(task);
+    EXPECT_TRUE(close->SecondOption);
+    EXPECT_FLOAT_EQ(MapLocationMarker::kMarkerScale, panel->Widget->transform()->localScale().x) << "the saved scale back";
+    EXPECT_TRUE(panel->Widget->SecondSprite->gameObject()->activeSelf());
+    EXPECT_EQ(1u, host.parents.size());
 }
 
 TEST_F(MapLocationMarkerTest, TheCountdownShowsMinutesAndSecondsLeftAndNeverBelowNothing)
