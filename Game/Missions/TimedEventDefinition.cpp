@@ -63,6 +63,7 @@ NUVRO_SCRIPT_CLASS(Game::Missions::TimedEventDefinition, ScriptRuntime::Object, 
     c.Field("ShopKind", &TimedEventDefinition::ShopKind);
     c.Field("Repeatable", &TimedEventDefinition::Repeatable);
     c.Field("RepeatLength", &TimedEventDefinition::RepeatLength);
+    c.Field("ShowsTimer", &TimedEventDefinition::ShowsTimer);
     c.Method("get_Id", &TimedEventDefinition::get_Id);
     c.Method("get_Name", &TimedEventDefinition::get_Name);
     c.Method("get_TitleKey", &TimedEventDefinition::get_TitleKey);
@@ -85,4 +86,5 @@ NUVRO_SCRIPT_CLASS(Game::Missions::TimedEventDefinition, ScriptRuntime::Object, 
     c.Method("get_ShopKind", &TimedEventDefinition::get_ShopKind);
     c.Method("get_Repeatable", &TimedEventDefinition::get_Repeatable);
     c.Method("get_RepeatLength", &TimedEventDefinition::get_RepeatLength);
+    c.Method("get_ShowsTimer", &TimedEventDefinition::get_ShowsTimer);
 }

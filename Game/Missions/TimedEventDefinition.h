@@ -45,6 +45,8 @@ public:
     int32_t get_ShopKind() const { return ShopKind; }
     bool get_Repeatable() const { return Repeatable; }
     int32_t get_RepeatLength() const { return RepeatLength; }
+    // Whether the map's place markers show a countdown while the event runs as a map task.
+    bool get_ShowsTimer() const { return ShowsTimer; }
 
     int32_t Id;
     StringRef Name;
@@ -68,5 +70,6 @@ public:
     int32_t ShopKind;
     bool Repeatable;
     int32_t RepeatLength;
+    bool ShowsTimer;
 };
 } // namespace Game::Missions

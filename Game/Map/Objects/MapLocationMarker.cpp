@@ -220,6 +220,10 @@ void MapLocationMarker::OnTimedEventStarted(Ref<ScriptRuntime::Object> timedEven
     auto* started = dynamic_cast<MapTimedEvent*>(timedEvent.Get());
     if (started == nullptr || !HasRunningTask || !PlaceRunsTask(started->Id) || !started->ShowsCountdown)
         return;
+    // Only a task that shows a timer puts its countdown under the marker.
+    Ref<GameEvents> hub = GameEvents::Current();
+    if (hub == nullptr || hub->RunningTask == nullptr || hub->RunningTask->Id != started->Id || !hub->RunningTask->get_ShowsTimer())
+        return;
     if (MarkerPartExists(TaskTimer.Get()))
         NuvroEngine::Object::Destroy(TaskTimer.Get());
     Ref<NuvroEngine::GameObject> prefab = NuvroEngine::CastTo<NuvroEngine::GameObject>(NuvroEngine::Resources::Load(System::String::New(kTimerPath)).Get());

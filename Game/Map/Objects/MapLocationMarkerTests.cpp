@@ -258,6 +258,9 @@ TEST_F(MapLocationMarkerTest, ARunningTaskOfThePlaceShowsItsCountdownUnderTheMar
     timed->Duration = 90;
     timed->ShowsCountdown = true;
     m_Hub->m_TimedEventStarted.Invoke(timed);
+    EXPECT_EQ(m_Marker->TaskTimer, nullptr) << "a task that shows no timer puts no countdown up";
+    task->ShowsTimer = true;
+    m_Hub->m_TimedEventStarted.Invoke(timed);
     ASSERT_NE(m_Marker->TaskTimer, nullptr);
     EXPECT_EQ(m_Marker->TaskTimer->transform()->localPosition(), MapLocationMarker::kTimerPosition);
     auto shown = [this] {
