@@ -257,7 +257,11 @@ ScriptRuntime::IEnumerator TicketHuntController::TicketRevealRoutine()
         if (!IntroPartExists(ticket.Get()))
             continue;
         Ref<Game::FrontEnd::MenuPanel> panel = ticket->GetComponentInChildren<Game::FrontEnd::MenuPanel>(true);
-        if (!IntroPartExists(panel.Get()) || !IntroPartExists(panel->get_Owner().Get()))
+        if (!IntroPartExists(panel.Get()))
+            continue;
+        if (panel->get_MarkerPending())
+            panel->RebuildMarker();
+        if (!IntroPartExists(panel->get_Owner().Get()))
             continue;
         panel->get_Owner()->SetActive(false);
         owners.emplace_back(panel->transform()->position().x, panel->get_Owner());

@@ -20,6 +20,7 @@
 #include "Game/Core/Ui/GameCamera.h"
 #include "Game/FrontEnd/Views/HudButton.h"
 #include "Game/FrontEnd/Views/MenuPanel.h"
+#include "Game/FrontEnd/Views/TestMarkerHost.h"
 #include "Game/Map/TicketHuntControllerTestSupport.h"
 #include "Game/Map/GameHud.h"
 #include "Game/Map/MapHud.h"
@@ -180,6 +181,10 @@ TEST_F(TicketHuntIntroTest, TheRevealHidesTheTicketsAndShowsThemLeftToRightWithi
     const std::vector<std::pair<std::string, float>> placed = {{"Right", 3.0f}, {"Left", -1.0f}, {"Middle", 2.0f}};
     for (const auto& [name, x] : placed)
         m_Placement.tickets.push_back(MakeTicket(name, x));
+    // The middle ticket's marker waits to be built again: the reveal rebuilds it first.
+    Game::FrontEnd::TestMarkerHost host;
+    Ref<Game::FrontEnd::MenuPanel> pending = m_Placement.tickets[2]->GetComponentInChildren<Game::FrontEnd::MenuPanel>(true);
+    pending->MarkerPending = true;
     m_Hunt->BeginHunt();
     auto look = [this](size_t i) { return m_Placement.tickets[i]->GetComponentInChildren<Game::FrontEnd::MenuPanel>(true)->get_Owner(); };
     ASSERT_TRUE(RunUntil([&] { return !look(0)->activeSelf() && !look(1)->activeSelf() && !look(2)->activeSelf(); }, 5.0));
@@ -197,6 +202,9 @@ TEST_F(TicketHuntIntroTest, TheRevealHidesTheTicketsAndShowsThemLeftToRightWithi
         },
         5.0));
     ASSERT_EQ(shown.size(), 3u);
+    EXPECT_FALSE(pending->get_MarkerPending());
+    ASSERT_EQ(host.parents.size(), 1u) << "the pending marker alone was rebuilt";
+    EXPECT_EQ(pending->get_Owner().Get(), pending->Widget->gameObject().Get());
     EXPECT_EQ(shown[0].first, "Left");
     EXPECT_EQ(shown[1].first, "Middle");
     EXPECT_EQ(shown[2].first, "Right");
