@@ -6,6 +6,8 @@
 #include "ScriptApi/Networking/NetworkChannelBuffer.h"
 #include "ScriptApi/Networking/NetworkAnimator.h"
 #include "ScriptApi/Networking/NetworkBehaviour.h"
+#include "ScriptApi/Networking/NetworkLobbyManager.h"
+#include "ScriptApi/Networking/NetworkTransformVisualizer.h"
 #include "ScriptApi/Networking/NetworkClient.h"
 #include "ScriptApi/Networking/NetworkClientScene.h"
 #include "ScriptApi/Networking/NetworkIdentity.h"
@@ -33,6 +35,8 @@ void ResetNetworkingStatics()
     NetworkManager::ResetForTests();
     NetworkNameResolver::SetActive(nullptr);
     NetworkAnimator::ResetForTests();
+    NetworkLobbyManager::ResetForTests();
+    NetworkTransformVisualizer::ResetForTests();
 }
 
 ScriptRuntime::Ref<ScriptRuntime::Array<uint8_t>> NewByteArray(const std::vector<uint8_t>& bytes)
