@@ -47,6 +47,13 @@ TestAnimatorCalls::TestAnimatorCalls() : m_Fakes(std::make_unique<ScriptRuntime:
                                                              m_States[self].plays.push_back(
                                                                  {name != m_HashedNames.end() ? name->second : std::string(), layer, normalizedTime, hash});
                                                          });
+    m_Fakes->Add<void(Object*, int32_t, float, int32_t, float, float)>(
+        "NuvroEngine.Animator::CrossFade(System.Int32,System.Single,System.Int32,System.Single,System.Single)",
+        [this](Object* self, int32_t hash, float duration, int32_t layer, float offset, float) {
+            auto name = m_HashedNames.find(hash);
+            m_States[self].crossFades.push_back({name != m_HashedNames.end() ? name->second : std::string(), duration, layer, offset});
+        });
+    m_Fakes->Add<void(Object*, float)>("NuvroEngine.Animator::Update(System.Single)", [this](Object* self, float deltaTime) { m_States[self].updates.push_back(deltaTime); });
     m_Fakes->Add<int32_t(Object*, System::String*)>("NuvroEngine.Animator::GetLayerIndex(System.String)", [this](Object* self, System::String* name) {
         const std::vector<std::string>& layers = m_States[self].layers;
         for (size_t i = 0; name != nullptr && i < layers.size(); ++i)

@@ -4,8 +4,9 @@
 // per layer (a name and a normalized time), a set of known state hashes per layer, and
 // a record of its Play calls; every state query is counted so that a test can see
 // whether one was asked at all. Layers are named per animator; their weights are kept
-// by index and every weight set is recorded, as are the bool parameters set by name and
-// the speed. The states play no clips (no clip information). An animator may also list
+// by index and every weight set is recorded, as are the bool parameters set by name, the
+// speed, the cross-fades and the updates by hand. The states play no clips (no clip
+// information). An animator may also list
 // parameters (name, type 1 float, 3 integer, 4 bool, 9 trigger) whose values are read and
 // written by name hash, a running transition per layer (its full-path hash and the next
 // state) and the triggers set by hash. The fakes' own records are in Fakes().
@@ -48,6 +49,13 @@ public:
         std::string nextState;
         float nextNormalizedTime;
     };
+    struct CrossFadeCall
+    {
+        std::string stateName;
+        float duration;
+        int32_t layer;
+        float normalizedTimeOffset;
+    };
     struct State
     {
         std::map<int32_t, std::pair<std::string, float>> current;
@@ -62,6 +70,9 @@ public:
         std::vector<Parameter> parameters;
         std::map<int32_t, Transition> transitions;
         std::vector<int32_t> triggers;
+        std::vector<CrossFadeCall> crossFades;
+        // The time steps of the animator's updates by hand.
+        std::vector<float> updates;
     };
 
     // Registers the calls (after the runtime has started); the table belongs to this object.

@@ -165,6 +165,7 @@ bool LobbyPlayerCard::NearerOpen()
 
 void LobbyPlayerCard::SetPlayer(EntryRef newEntry, bool newReadOnly)
 {
+    player = nullptr;
     if (entry != nullptr)
     {
         ListenToEntry(false);
@@ -301,9 +302,25 @@ void LobbyPlayerCard::OnEntryChangedC()
     Refresh();
 }
 
+void LobbyPlayerCard::Bind(InfoRef bound, bool nearbyMode)
+{
+    if (entry != nullptr)
+        SetPlayer(nullptr, nearbyMode);
+    player = std::move(bound);
+    readOnly = nearbyMode;
+    if (player.Get() == nullptr || nameText == nullptr)
+        return;
+    const bool named = player->displayName != nullptr && player->displayName->Length() > 0;
+    const Ref<System::String> id = player->id != nullptr ? player->id : System::String::Empty();
+    nameText->set_text(ShownName(named ? player->displayName : Game::Online::FriendCode::Format(id)));
+}
+
 void LobbyPlayerCard::OnActionClicked()
 {
-    m_Clicked.Invoke(entry);
+    if (player.Get() != nullptr)
+        m_Chosen.Invoke(player);
+    else
+        m_Clicked.Invoke(entry);
 }
 
 void LobbyPlayerCard::OnPressed()
@@ -466,6 +483,7 @@ void LobbyPlayerCard::Traverse(ScriptRuntime::Object* object, ScriptRuntime::Ref
     card->m_DragStarted.VisitReferences(visitor);
     card->m_DragEnded.VisitReferences(visitor);
     card->m_Refreshed.VisitReferences(visitor);
+    card->m_Chosen.VisitReferences(visitor);
 }
 } // namespace Game::Map
 
@@ -503,6 +521,8 @@ NUVRO_SCRIPT_CLASS(Game::Map::LobbyPlayerCard, NuvroEngine::NovaBehaviour, "Game
     c.Field("removalSpeed", &LobbyPlayerCard::removalSpeed);
     c.Field("entry", &LobbyPlayerCard::entry, ScriptRuntime::kFieldPrivate | ScriptRuntime::kFieldNotSerialized);
     c.Field("readOnly", &LobbyPlayerCard::readOnly, ScriptRuntime::kFieldPrivate | ScriptRuntime::kFieldNotSerialized);
+    c.Field("player", &LobbyPlayerCard::player, ScriptRuntime::kFieldPrivate | ScriptRuntime::kFieldNotSerialized);
+    c.Method("Bind", &LobbyPlayerCard::Bind);
     c.Field("dragFactor", &LobbyPlayerCard::dragFactor, ScriptRuntime::kFieldPrivate | ScriptRuntime::kFieldNotSerialized);
     c.Field("restPosition", &LobbyPlayerCard::restPosition, ScriptRuntime::kFieldPrivate | ScriptRuntime::kFieldNotSerialized);
     c.Field("restStored", &LobbyPlayerCard::restStored, ScriptRuntime::kFieldPrivate | ScriptRuntime::kFieldNotSerialized);

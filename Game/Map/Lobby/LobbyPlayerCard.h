@@ -16,6 +16,7 @@
 
 #include "Game/Core/Helpers/ScriptEvent.h"
 #include "Game/FrontEnd/Input/SwipeData.h"
+#include "Game/LocalMultiplayer/LobbyPlayerInfo.h"
 #include "Game/Online/LobbyPlayerEntry.h"
 #include "Game/Toolkits/Sprite2D/ToolkitComponents.h"
 #include "Platform/ScriptRuntime/ScriptCoroutine.h"
@@ -34,6 +35,8 @@ public:
     using EntryHandler = Game::Core::ScriptEvent<EntryRef>::Handler;
     using RemovedHandler = Game::Core::ScriptEvent<EntryRef, ScriptRuntime::Ref<LobbyPlayerCard>>::Handler;
     using PlainHandler = Game::Core::ScriptEvent<>::Handler;
+    using InfoRef = ScriptRuntime::Ref<Game::LocalMultiplayer::LobbyPlayerInfo>;
+    using InfoHandler = Game::Core::ScriptEvent<InfoRef>::Handler;
 
     static constexpr const char* kDragText = "LobbyPlayerCard: a drag started";
     static constexpr const char* kTagText = "NEARBY";
@@ -69,6 +72,12 @@ public:
     // Binds the card to the entry (none unbinds it); another entry than the bound one
     // puts the content back at rest. The rest position is taken at the first binding.
     void SetPlayer(EntryRef entry, bool readOnly);
+    // Binds the card to a player of the lobby's nearby or friend list: its name (its id as
+    // a friend code when it has none), read-only in nearby mode; the action button then
+    // raises Chosen with the player instead of Clicked.
+    void Bind(InfoRef player, bool nearbyMode);
+    void add_Chosen(const InfoHandler& handler) { m_Chosen.Add(handler); }
+    void remove_Chosen(const InfoHandler& handler) { m_Chosen.Remove(handler); }
     bool get_IsDragging() const { return dragging; }
     // The content's distance to the open position is below its distance to rest.
     bool NearerOpen();
@@ -94,6 +103,7 @@ public:
     Game::Core::ScriptEvent<> m_DragStarted;
     Game::Core::ScriptEvent<> m_DragEnded;
     Game::Core::ScriptEvent<> m_Refreshed;
+    Game::Core::ScriptEvent<InfoRef> m_Chosen;
     ScriptRuntime::Ref<Sprite2DToolkit::SpriteComponent> badgeSprite;
     ScriptRuntime::Ref<Sprite2DToolkit::SpriteComponent> statusIcon;
     ScriptRuntime::Ref<Sprite2DToolkit::SpriteComponent> badgeFrame;
@@ -125,6 +135,7 @@ public:
     float slideSpeed;
     float removalSpeed;
     EntryRef entry;
+    InfoRef player;
     bool readOnly;
     float dragFactor;
     NuvroEngine::Vector3 restPosition;

@@ -337,8 +337,11 @@ void VisitorSpawner::Spawn()
         NuvroEngine::Debug::Log(System::String::New(kNoContextLog));
         return;
     }
-    std::vector<Ref<CharacterEntry>> chosen;
-    std::vector<SpawnRecord> plan;
+    // The pass's lists keep their room from one spawn to the next and hold nothing between.
+    std::vector<Ref<CharacterEntry>>& chosen = m_Chosen;
+    std::vector<SpawnRecord>& plan = m_Plan;
+    chosen.clear();
+    plan.clear();
     const Ref<GameEvents> hub = GameEvents::Current();
     const int32_t day = hub != nullptr ? hub->get_Day() : 0;
     for (int32_t s = 0; s < spots->Count(); ++s)
@@ -360,7 +363,9 @@ void VisitorSpawner::Spawn()
     {
         if (const Ref<VisitorRegistryEntry> visitor = FindVisitor(record.character); visitor.Get() != nullptr)
         {
-            const Ref<VisitorCharacter> standing = visitor->visitorObject->GetComponent<VisitorCharacter>();
+            if (visitor->component == nullptr)
+                visitor->component = visitor->visitorObject->GetComponent<VisitorCharacter>();
+            const Ref<VisitorCharacter>& standing = visitor->component;
             if (standing != nullptr && SpawnerText(standing->appearanceKey) == SpawnerText(record.appearance->replaceKey))
                 continue;
             visitor->kept = true;
@@ -369,30 +374,32 @@ void VisitorSpawner::Spawn()
                 visitor->node->SetOccupied(false);
             visitor->node = record.node;
             visitor->owner = this;
-            Configure(visitor->visitorObject, record);
+            Configure(visitor->visitorObject, standing, record);
             continue;
         }
         Ref<NuvroEngine::GameObject> made = ScriptRuntime::New<NuvroEngine::GameObject>(record.character->objectName);
         Ref<VisitorCharacter> character = made->AddComponent<VisitorCharacter>();
         character->slotValue = record.slot->slotValue;
-        Configure(made, record);
+        Configure(made, character, record);
         Ref<VisitorRegistryEntry> entry = ScriptRuntime::New<VisitorRegistryEntry>();
         entry->visitorObject = made;
         entry->character = character->characterEntry;
         entry->node = record.node;
         entry->owner = this;
+        entry->component = character;
         registry->entries->Add(entry);
     }
     RemoveVisitors(false);
+    chosen.clear();
+    plan.clear();
 }
 
-void VisitorSpawner::Configure(const Ref<NuvroEngine::GameObject>& visitor, const SpawnRecord& record)
+void VisitorSpawner::Configure(const Ref<NuvroEngine::GameObject>& visitor, const Ref<VisitorCharacter>& character, const SpawnRecord& record)
 {
     visitor->transform()->set_position(record.position);
     visitor->transform()->SetParent(visitorParent, true);
     if (record.node.Get() != nullptr)
         record.node->SetOccupied(true);
-    Ref<VisitorCharacter> character = visitor->GetComponent<VisitorCharacter>();
     if (character == nullptr)
         return;
     character->characterId = record.character->characterId;
@@ -501,6 +508,7 @@ NUVRO_SCRIPT_CLASS(Game::Missions::VisitorRegistryEntry, ScriptRuntime::Object, 
     c.Field("visitorObject", &VisitorRegistryEntry::visitorObject);
     c.Field("character", &VisitorRegistryEntry::character);
     c.Field("node", &VisitorRegistryEntry::node);
+    c.Field("component", &VisitorRegistryEntry::component, ScriptRuntime::kFieldPrivate | ScriptRuntime::kFieldNotSerialized);
     c.Field("kept", &VisitorRegistryEntry::kept);
     c.Field("removed", &VisitorRegistryEntry::removed);
     c.Field("owner", &VisitorRegistryEntry::owner);

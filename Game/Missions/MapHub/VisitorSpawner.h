@@ -139,6 +139,8 @@ public:
     bool kept;
     bool removed;
     ScriptRuntime::Ref<VisitorSpawner> owner;
+    // The visitor's component, kept so that a spawn need not look it up again.
+    ScriptRuntime::Ref<VisitorCharacter> component;
 };
 
 // The scene's visitors of every spawner, on the map's scene context.
@@ -208,10 +210,12 @@ private:
     bool FitsDayHalf(const VisitorAppearance& appearance) const;
     ScriptRuntime::Ref<VisitorAppearance> Choose(const ScriptRuntime::Ref<CharacterEntry>& entry, const VisitorSlot& slot, int32_t day,
                                                  std::vector<ScriptRuntime::Ref<CharacterEntry>>& chosen, std::vector<SpawnRecord>& plan);
-    void Configure(const ScriptRuntime::Ref<NuvroEngine::GameObject>& visitor, const SpawnRecord& record);
+    void Configure(const ScriptRuntime::Ref<NuvroEngine::GameObject>& visitor, const ScriptRuntime::Ref<VisitorCharacter>& character, const SpawnRecord& record);
     void Listen(bool listen);
 
     bool m_Listening = false;
+    std::vector<ScriptRuntime::Ref<CharacterEntry>> m_Chosen;
+    std::vector<SpawnRecord> m_Plan;
 
 public:
     // The hub listened to, so that the same one is left.
