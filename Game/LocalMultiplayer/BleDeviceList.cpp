@@ -5,6 +5,7 @@
 #include <cstring>
 #include <utility>
 
+#include "Game/Core/Ui/InputAxisRotator.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/CoreModule/Debug.h"
 #include "ScriptApi/CoreModule/GameObject.h"
@@ -90,6 +91,10 @@ void BleDeviceList::Start()
                                       nullptr);
         }
     }
+    // The target's rotator reports each turn it makes, and the turn goes to the peers.
+    if (target.Get() != nullptr)
+        if (const Ref<Game::Core::InputAxisRotator> rotator = target->GetComponent<Game::Core::InputAxisRotator>(); rotator != nullptr)
+            rotator->set_OnRotated(Game::Core::InputAxisRotator::RotationCallback(this, &BleDeviceList::OnRotated));
 }
 
 void BleDeviceList::ShowSetup(bool setup)

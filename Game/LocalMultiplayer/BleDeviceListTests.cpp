@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Game/Core/Ui/InputAxisRotator.h"
 #include "Platform/BluetoothLE/TestBlePeer.h"
 #include "Runtime/Logging/LogCapture.h"
 #include "Runtime/ScriptBindings/ScriptLoopTestFixture.h"
@@ -94,6 +95,7 @@ protected:
     {
         m_MoreImages.push_back("NuvroEngine.UI.dll");
         m_MoreImages.push_back("Game.LocalMultiplayer.dll");
+        m_MoreImages.push_back("Game.Core.dll");
         ScriptLoopTest::SetUp();
         BleRoleComponent::InstallAir(&m_Air);
         Ref<NuvroEngine::GameObject> host = ScriptRuntime::New<NuvroEngine::GameObject>(System::String::New("panel"));
@@ -107,12 +109,16 @@ protected:
         m_Panel->runningPanel = MakeObject("running");
         m_Panel->target = MakeObject("target");
         m_Panel->target->transform()->set_rotation(Turned(10.0f));
+        // The rotator stays switched off: only the callback the panel gives it is used.
+        m_Rotator = m_Panel->target->AddComponent<Game::Core::InputAxisRotator>();
+        m_Rotator->set_enabled(false);
         Step();
         Step();
     }
     void TearDown() override
     {
         m_Peers.clear();
+        m_Rotator = nullptr;
         m_Panel = nullptr;
         DestroyCreatedGameObjects();
         BleRoleComponent::ResetStatics();
@@ -171,6 +177,7 @@ protected:
     BluetoothLE::Air m_Air;
     std::vector<std::unique_ptr<TestBlePeer>> m_Peers;
     Ref<BleDeviceList> m_Panel;
+    Ref<Game::Core::InputAxisRotator> m_Rotator;
 };
 
 TEST_F(BleDeviceListTest, EachRoleNeedsItsTypedTextsAndAStartSwitchesThePanels)
@@ -266,8 +273,9 @@ TEST_F(BleDeviceListTest, WithThreePeripheralsARotationIsRelayedToTheOthersOneAf
     EXPECT_TRUE(Same(Turned(70.0f), TargetRotation()));
     EXPECT_FALSE(m_Panel->Sending());
 
-    // A turn of the local target goes to all three.
-    m_Panel->OnRotated(0.0f, 0.0f, 0.0f, 1.0f);
+    // A turn of the local target, reported by its rotator, goes to all three.
+    ASSERT_TRUE(static_cast<bool>(m_Rotator->onRotated)) << "the panel's start hands the rotator its callback";
+    m_Rotator->onRotated(0.0f, 0.0f, 0.0f, 1.0f);
     Steps(10);
     EXPECT_EQ(2u, p1.written.size());
     EXPECT_EQ(1u, p2.written.size());
