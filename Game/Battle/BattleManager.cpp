@@ -151,6 +151,19 @@ void BattleManager::ResetStatics()
     SetLastResult(nullptr);
 }
 
+void BattleManager::AddSpawned(Ref<NuvroEngine::GameObject> spawned)
+{
+    if (m_SpawnedObjects == nullptr)
+        m_SpawnedObjects = ScriptRuntime::New<System::Collections::Generic::List<Ref<NuvroEngine::GameObject>>>();
+    m_SpawnedObjects->Add(spawned);
+}
+
+void BattleManager::RemoveSpawned(Ref<NuvroEngine::GameObject> spawned)
+{
+    if (m_SpawnedObjects != nullptr)
+        m_SpawnedObjects->Remove(spawned);
+}
+
 void BattleManager::ctor()
 {
     m_MeterFillScale = 1.0f;
@@ -534,6 +547,7 @@ NUVRO_SCRIPT_CLASS(Game::Battle::BattleManager, NuvroEngine::NovaBehaviour, "Gam
     c.Field("defeatScreen", &BattleManager::m_DefeatScreen);
     c.Field("victoryScreen", &BattleManager::m_VictoryScreen);
     c.Field("coinCounter", &BattleManager::m_CoinCounter);
+    c.Field("m_SpawnedObjects", &BattleManager::m_SpawnedObjects);
     c.Field("levelUpDisplay", &BattleManager::m_LevelUpDisplay);
     c.Field("pauseMenu", &BattleManager::m_PauseMenu);
     c.Field("buttonRow", &BattleManager::m_ButtonRow);
@@ -595,6 +609,8 @@ NUVRO_SCRIPT_CLASS(Game::Battle::BattleManager, NuvroEngine::NovaBehaviour, "Gam
     c.Field("infoPanel", &BattleManager::m_InfoPanel, kRunState);
     c.Field("selectedInfoMarker", &BattleManager::m_SelectedInfoMarker, kRunState);
     c.Method("ctor", &BattleManager::ctor);
+    c.Method("AddSpawned", &BattleManager::AddSpawned);
+    c.Method("RemoveSpawned", &BattleManager::RemoveSpawned);
     c.Method("Start", &BattleManager::Start);
     c.Method("IntroSequence", &BattleManager::IntroSequence);
     c.Method("OnIntroCue", &BattleManager::OnIntroCue);

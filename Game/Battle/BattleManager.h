@@ -29,6 +29,7 @@
 #include "Game/FrontEnd/PauseMenu/PauseMenu.h"
 #include "Game/Missions/VictoryScreen.h"
 #include "Game/Online/OnlineSession.h"
+#include "Platform/ScriptRuntime/ScriptCollections.h"
 #include "Platform/ScriptRuntime/ScriptCoroutine.h"
 #include "ScriptApi/AudioModule/AudioSource.h"
 #include "ScriptApi/CoreModule/Camera.h"
@@ -447,6 +448,11 @@ public:
     ScriptRuntime::Ref<Game::Figures::CurrencyDisplay> m_CoinCounter;
     // The display that shows the figures' level-ups at the victory's end.
     ScriptRuntime::Ref<NuvroEngine::Component> m_LevelUpDisplay;
+    // Objects spawned into the battle's scene that the battle keeps track of; a pickup
+    // that goes back to its pool is taken off first. Made on first use.
+    ScriptRuntime::Ref<System::Collections::Generic::List<ScriptRuntime::Ref<NuvroEngine::GameObject>>> m_SpawnedObjects;
+    void AddSpawned(ScriptRuntime::Ref<NuvroEngine::GameObject> spawned);
+    void RemoveSpawned(ScriptRuntime::Ref<NuvroEngine::GameObject> spawned);
     ScriptRuntime::Ref<Game::FrontEnd::PauseMenu> m_PauseMenu;
     ScriptRuntime::Ref<BattleButtonRow> m_ButtonRow;
     ScriptRuntime::Ref<HealItemButton> m_HealItemButton;

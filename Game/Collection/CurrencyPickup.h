@@ -2,10 +2,14 @@
 // A small collectable currency object of the district map and the battles: of the main
 // currency (kind 0) or the second one (kind 1). A pickup that is not stationary picks one
 // of three launch states and a sideways launch offset each time it is enabled; the
-// spawner that made it knows it by its index in its row.
+// spawner that made it knows it by its index in its row. In a battle it lifts itself
+// towards the camera, travels out to its offset and, after its travel time, flies into the
+// battle's coin counter, which credits 5 coins whatever the pickup's kind; then it shrinks
+// and goes back to the pool.
 
 #include <cstdint>
 
+#include "Platform/ScriptRuntime/ScriptCoroutine.h"
 #include "ScriptApi/AnimationModule/Animator.h"
 #include "ScriptApi/CoreModule/EngineObjects.h"
 #include "ScriptApi/CoreModule/NovaBehaviour.h"
@@ -20,10 +24,25 @@ public:
     static constexpr const char* kLaunchStates[3] = {"LaunchLeft", "LaunchHigh", "LaunchLow"};
     static constexpr float kLaunchX = -220.0f;
     static constexpr float kLaunchHeight = 150.0f;
+    static constexpr float kLiftZ = 50.0f;
+    static constexpr const char* kCollectState = "Collect";
+    static constexpr const char* kCollectSounds[2] = {"Sfx_CoinPickup", "Sfx_GemPickup"};
+    static constexpr int32_t kBattleCredit = 5;
+    static constexpr float kFlySeconds = 0.3f;
+    static constexpr float kFlyDelay = 0.3f;
+    static constexpr float kShrinkSeconds = 0.1f;
+    static constexpr float kBounceSeconds = 0.2f;
 
     void ctor() { TravelTime = 6.0f; }
     void Awake();
     void OnEnable();
+    // The battle's launch: nothing for a stationary pickup.
+    ScriptRuntime::IEnumerator Start();
+    // The battle's collection, once: the collect look and sound, then the flight into the
+    // battle's coin counter.
+    void Collect();
+    // A punch of the scale; the pickup takes taps again after it.
+    void Bounce();
 
     bool get_Used() const { return Used; }
     void set_Used(bool used) { Used = used; }
