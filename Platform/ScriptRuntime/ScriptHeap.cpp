@@ -89,14 +89,19 @@ void ClearWeakHandles(RuntimeState& state, const Object* object)
 
 // Runs the finalisers of the object's class and its bases, the most derived first, once:
 // the object is marked so that they never run again. False when there are none to run.
-bool CallFinalizers(Object* object, std::atomic<uint64_t>& word)
+bool HasFinalizers(const Object* object, const std::atomic<uint64_t>& word)
 {
     if ((word.load(std::memory_order_acquire) & kObjectFlagFinalizeSuppressed) != 0)
         return false;
-    bool any = false;
-    for (Class* c = GetObjectClass(object); c != nullptr; c = c->parent)
-        any = any || c->finalize != nullptr;
-    if (!any)
+    for (const Class* c = GetObjectClass(object); c != nullptr; c = c->parent)
+        if (c->finalize != nullptr)
+            return true;
+    return false;
+}
+
+bool CallFinalizers(Object* object, std::atomic<uint64_t>& word)
+{
+    if (!HasFinalizers(object, word))
         return false;
     word.fetch_or(kObjectFlagFinalizeSuppressed, std::memory_order_acq_rel);
     for (Class* c = GetObjectClass(object); c != nullptr; c = c->parent)
@@ -120,12 +125,11 @@ bool CallFinalizers(Object* object, std::atomic<uint64_t>& word)
 // than left to a reference that would outlive it.
 bool FinalizeDying(Object* object, std::atomic<uint64_t>& word)
 {
-    Retain(object);
-    if (!CallFinalizers(object, word))
-    {
-        word.fetch_sub(1, std::memory_order_acq_rel);
+    // Most objects have none: their death pays for the test alone.
+    if (!HasFinalizers(object, word))
         return true;
-    }
+    Retain(object);
+    CallFinalizers(object, word);
     const uint64_t before = word.fetch_sub(1, std::memory_order_acq_rel);
     if ((before & kRefCountMask) == 1)
         return true;
