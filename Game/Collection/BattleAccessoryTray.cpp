@@ -139,6 +139,7 @@ ScriptRuntime::IEnumerator BattleAccessoryTray::Start()
     if (const Ref<Game::Online::PvpBattleScreen> screen = Game::Online::PvpBattleScreen::Instance(); screen != nullptr)
     {
         screen->add_Changed(ScriptRuntime::Event<>::Handler(this, &BattleAccessoryTray::CloseOnScreenChange));
+        screen->add_ChangedWith(Game::Online::PvpBattleScreen::ObjectHandler(this, &BattleAccessoryTray::CloseOnScreenChangeWith));
         m_ListensToScreen = true;
     }
     const float width = static_cast<float>(NuvroEngine::Screen::width());
@@ -196,7 +197,10 @@ void BattleAccessoryTray::StartHint()
     if (m_HintTween != nullptr)
         m_HintTween->Kill();
     std::shared_ptr<Tween::Sequence> wiggle = Tweening::TweenHost::Manager().NewSequence();
-    wiggle->Append(Tweening::ShakeRotation(m_Hint->transform(), kHintShakeSeconds, kHintShakeStrength, kHintVibrato, kHintRandomness));
+    std::shared_ptr<Tween::ShakeTweener> shake = Tweening::ShakeRotation(m_Hint->transform(), kHintShakeSeconds, kHintShakeStrength, kHintVibrato, kHintRandomness);
+    if (shake != nullptr)
+        shake->SetFadeOut(false);
+    wiggle->Append(shake);
     wiggle->AppendInterval(kHintInterval);
     wiggle->SetLoops(-1, Tween::LoopType::kRestart);
     m_HintTween = wiggle;
@@ -206,6 +210,17 @@ void BattleAccessoryTray::CloseOnScreenChange()
 {
     if (m_Closable)
         Close();
+}
+
+void BattleAccessoryTray::CloseOnScreenChangeWith(Ref<ScriptRuntime::Object>)
+{
+    CloseOnScreenChange();
+}
+
+void BattleAccessoryTray::ShowScreenHighlight(bool shown)
+{
+    if (const Ref<Game::Online::PvpBattleScreen> screen = Game::Online::PvpBattleScreen::Instance(); screen != nullptr)
+        screen->ShowHighlight(shown);
 }
 
 void BattleAccessoryTray::SetHiddenWhileOpen(bool shown)
@@ -270,6 +285,8 @@ void BattleAccessoryTray::Toggle()
 
 void BattleAccessoryTray::OnOpened()
 {
+    if (TowerBattleRules::CurrentTower() != nullptr)
+        ShowScreenHighlight(true);
     m_Opened.Invoke();
 }
 
@@ -285,6 +302,7 @@ void BattleAccessoryTray::Close()
     Tweening::Move(root, closed, kSlideSeconds)->OnComplete([this] { SetHiddenWhileOpen(true); });
     PlayClip(m_CloseSound);
     m_InfoPopup->gameObject()->SetActive(false);
+    ShowScreenHighlight(false);
 }
 
 std::shared_ptr<Tween::Tween> BattleAccessoryTray::SlideOut()
@@ -370,7 +388,10 @@ void BattleAccessoryTray::OnDestroy()
             }
     if (m_ListensToScreen)
         if (const Ref<Game::Online::PvpBattleScreen> screen = Game::Online::PvpBattleScreen::Instance(); screen != nullptr)
+        {
             screen->remove_Changed(ScriptRuntime::Event<>::Handler(this, &BattleAccessoryTray::CloseOnScreenChange));
+            screen->remove_ChangedWith(Game::Online::PvpBattleScreen::ObjectHandler(this, &BattleAccessoryTray::CloseOnScreenChangeWith));
+        }
     if (m_TrayClick != 0 && m_TrayButton != nullptr)
         m_TrayButton->Item().OnClick.Remove(m_TrayClick);
     if (m_HintTween != nullptr)

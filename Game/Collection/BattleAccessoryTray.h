@@ -139,6 +139,9 @@ public:
 private:
     void OnOpened();
     void CloseOnScreenChange();
+    void CloseOnScreenChangeWith(ScriptRuntime::Ref<ScriptRuntime::Object> change);
+    // The versus screen's highlight, while a tower battle's tray is open.
+    static void ShowScreenHighlight(bool shown);
     void StartHint();
     void SetHiddenWhileOpen(bool shown);
     void Choose(int32_t id);

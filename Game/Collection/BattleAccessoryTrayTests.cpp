@@ -59,6 +59,7 @@ protected:
         NuvroEngine::Time::set_timeScale(1.0f);
         Game::Core::TypeKeyedRegistry::Instance()->TryRemove<BattleItemChanged>(Game::Core::GameAction<BattleItemChanged>(m_Chosen, &ChosenItems::OnChanged));
         Game::Online::PvpBattleScreen::SetSetup(nullptr);
+        Game::Online::PvpBattleScreen::ResetStatics();
         TowerBattleRules::ResetStatics();
         m_Chosen = nullptr;
         m_Setup = nullptr;
@@ -318,6 +319,49 @@ TEST_F(BattleAccessoryTrayTest, TheHintWigglesInLoopsOfAShakeAndAPause)
     m_Tray->EnableAll();
     EXPECT_TRUE(m_Tray->m_Hint->activeSelf());
     EXPECT_TRUE(m_Tray->Enabled());
+}
+
+TEST_F(BattleAccessoryTrayTest, EitherChangeOfTheVersusScreenClosesAClosableTrayAndATowerTrayHighlightsWhileOpen)
+{
+    OwnAndEquip({1}, {1});
+    Ref<NuvroEngine::GameObject> screenObject = MakeObject("versus screen");
+    screenObject->SetActive(false);
+    Ref<Game::Online::PvpBattleScreen> screen = screenObject->AddComponent<Game::Online::PvpBattleScreen>();
+    screen->Highlight = MakeObject("highlight");
+    screen->Highlight->SetActive(false);
+    screen->Awake();
+    MakeTray();
+    const struct
+    {
+        const char* what;
+        bool tower;
+        bool closable;
+        bool withArgument;
+    } cases[] = {
+        {"the plain change", false, true, false},
+        {"the change with its argument", false, true, true},
+        {"a tower battle's tray", true, true, true},
+        {"a tray that may not close", true, false, false},
+    };
+    for (const auto& c : cases)
+    {
+        TowerBattleRules::SetCurrentTower(c.tower ? ScriptRuntime::New<ChosenItems>() : nullptr, false);
+        m_Tray->SetClosable(true);
+        if (!m_Tray->m_IsOpen)
+            m_Tray->Toggle();
+        StepTweens(0.4f);
+        ASSERT_TRUE(m_Tray->m_IsOpen) << c.what;
+        EXPECT_EQ(c.tower, screen->Highlight->activeSelf()) << c.what << ": the highlight once open";
+        m_Tray->SetClosable(c.closable);
+        if (c.withArgument)
+            screen->ChangedWith.Invoke(ScriptRuntime::New<ChosenItems>());
+        else
+            screen->Changed.Invoke();
+        EXPECT_EQ(!c.closable, m_Tray->m_IsOpen) << c.what;
+        EXPECT_EQ(!c.closable && c.tower, screen->Highlight->activeSelf()) << c.what << ": closing hides the highlight";
+    }
+    EXPECT_EQ(1u, screen->Changed.Count()) << "one handler each";
+    EXPECT_EQ(1u, screen->ChangedWith.Count());
 }
 
 TEST_F(BattleAccessoryTrayTest, WithoutAccessoriesTheTrayHidesItself)

@@ -151,6 +151,8 @@ void FigureCardDisplay::PlaceModel()
     const NuvroEngine::Vector3 turn = m_Figure->DisplayRotation;
     model->set_localEulerAngles(NuvroEngine::Vector3{anchor.x + turn.x, anchor.y + turn.y, anchor.z + turn.z});
     model->set_localScale(m_Figure->DisplayScale);
+    if (m_ModelView != nullptr && m_ModelView->get_ExtraObject() != nullptr)
+        m_ModelView->get_ExtraObject()->SetActive(false);
 }
 
 void FigureCardDisplay::Refresh()

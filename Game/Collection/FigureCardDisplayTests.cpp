@@ -106,7 +106,10 @@ protected:
         card.m_HiddenRenderers = ScriptRuntime::NewArray<Ref<NuvroEngine::Renderer>>(0);
 
         Ref<NuvroEngine::GameObject> model = MakeObject("Figures/CardBolt");
-        model->AddComponent<Game::Figures::FigureModel>();
+        Ref<Game::Figures::FigureModel> view = model->AddComponent<Game::Figures::FigureModel>();
+        Ref<NuvroEngine::GameObject> stand = MakeObject("stand");
+        stand->transform()->SetParent(model->transform(), false);
+        view->m_ExtraObject = stand;
         Game::Core::TestResourceTable::AddObject("Figures/CardBolt", model);
         m_Definition = m_Figures.Definition(1, 11);
         m_Definition->Name = System::String::New("Bolt");
@@ -201,6 +204,10 @@ TEST_F(FigureCardDisplayTest, TheSameFigureAgainLeavesOneModelPlacedFromTheAncho
     EXPECT_FLOAT_EQ(1.0f, model->localPosition().y);
     EXPECT_FLOAT_EQ(2.0f, model->localScale().z);
     EXPECT_FALSE(m_Card->m_ModelAnchor->gameObject()->activeSelf());
+    const Ref<NuvroEngine::GameObject> extra = m_Card->ModelView()->get_ExtraObject();
+    ASSERT_NE(nullptr, extra);
+    EXPECT_EQ(model.Get(), extra->transform()->parent().Get()) << "the copy's own extra object";
+    EXPECT_FALSE(extra->activeSelf()) << "the card hides the model's extra object";
 }
 
 TEST_F(FigureCardDisplayTest, TheNormalCardShowsItsPartsTextsAndTints)

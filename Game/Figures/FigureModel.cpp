@@ -43,6 +43,8 @@ NUVRO_SCRIPT_CLASS(Game::Figures::FigureModel, NuvroEngine::NovaBehaviour, "Game
     constexpr int32_t kRunTime = ScriptRuntime::kFieldPrivate | ScriptRuntime::kFieldNotSerialized;
     c.Field("m_Figure", &FigureModel::m_Figure, kRunTime);
     c.Field("m_Texture", &FigureModel::m_Texture, kRunTime);
+    c.Field("m_ExtraObject", &FigureModel::m_ExtraObject);
+    c.Method("get_ExtraObject", &FigureModel::get_ExtraObject);
     c.Method("SetFigure", &FigureModel::SetFigure);
     c.Method("get_Figure", &FigureModel::get_Figure);
     c.Method("SetTexture", &FigureModel::SetTexture);

@@ -414,6 +414,7 @@ void PlayerData::LoadFromRecord(const Ref<PlayerSaveRecord>& record)
                 if (member->Uid == serial && !BattleTeam->Contains(member) && BattleTeam->Count() < kBattleTeamLimit)
                     BattleTeam->Add(member);
     AppendNonNegative(*DiscoveredFigureIds.Get(), record->DiscoveredFigureIds);
+    AppendAll(*DiscoveredPaintIds.Get(), record->DiscoveredPaintIds);
     AppendNonEmpty(*MarkedKeys.Get(), record->MarkedKeys);
     AppendAll(*m_UnlockedKeys.Get(), record->UnlockedKeys);
     if (DiscoveredFigureIds->Contains(80) && !PlayerDataLists::HoldsText(*m_UnlockedKeys.Get(), kFigure80Key))
@@ -538,6 +539,7 @@ Ref<PlayerSaveRecord> PlayerData::MakeSaveRecord()
     for (const Ref<FigureInstance>& figure : *BattleTeam.Get())
         record->BattleTeamSerials->Add(figure->Uid);
     AppendAll(*record->DiscoveredFigureIds.Get(), DiscoveredFigureIds);
+    AppendAll(*record->DiscoveredPaintIds.Get(), DiscoveredPaintIds);
     AppendAll(*record->MarkedKeys.Get(), MarkedKeys);
     AppendAll(*record->UnlockedKeys.Get(), m_UnlockedKeys);
     AppendAll(*record->LoadoutItemIds.Get(), LoadoutItemIds);

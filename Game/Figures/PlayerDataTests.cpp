@@ -443,6 +443,36 @@ TEST_F(PlayerDataTest, ASavedFigureThatCannotBeRebuiltIsSkippedAndWrittenBackAsI
     EXPECT_EQ(12, (*saved->Figures.Get())[2]->Level);
 }
 
+TEST_F(PlayerDataTest, DiscoveredPaintsComeBackFromTheSaveAndAnOlderSaveWithoutThemHasNone)
+{
+    Ref<PlayerData> data = PlayerData::Instance();
+    data->MarkPaintDiscovered(3);
+    data->MarkPaintDiscovered(7);
+    Ref<PlayerSaveRecord> saved = data->MakeSaveRecord();
+    const std::vector<uint8_t> bytes = Game::Figures::EncodeSaveObject(saved.Get(), nullptr);
+    Ref<PlayerSaveRecord> back = ScriptRuntime::StaticRefCast<PlayerSaveRecord>(Game::Figures::DecodeSaveObject(bytes, nullptr));
+    ASSERT_NE(nullptr, back);
+    Ref<PlayerData> loaded = LoadRecord(back);
+    EXPECT_TRUE(loaded->IsPaintDiscovered(3));
+    EXPECT_TRUE(loaded->IsPaintDiscovered(7));
+    EXPECT_FALSE(loaded->IsPaintDiscovered(5));
+
+    // A record written before the paints were kept lacks the member.
+    saved->Coins = 12;
+    ScriptRuntime::SerializationInfo written;
+    saved->WriteSerialized(written);
+    ScriptRuntime::SerializationInfo older;
+    for (const ScriptRuntime::SerializationInfo::Member& member : written.Members())
+        if (member.name != "DiscoveredPaintIds")
+            older.AddMember(member.name, member.value);
+    Ref<PlayerSaveRecord> old = PlayerSaveRecord::FromSerialized(older);
+    ASSERT_NE(nullptr, old->DiscoveredPaintIds) << "an empty list, as a new record has";
+    EXPECT_EQ(0, old->DiscoveredPaintIds->Count());
+    loaded = LoadRecord(old);
+    EXPECT_FALSE(loaded->IsPaintDiscovered(3));
+    EXPECT_EQ(12, loaded->get_Coins()) << "the rest of the older save reads as before";
+}
+
 TEST_F(PlayerDataTest, ASessionSavedInAMatchTheyLeftLosesTheLeavePenaltyOnLoad)
 {
     struct Case
@@ -680,7 +710,8 @@ TEST_F(PlayerDataTest, EveryMemberOfTheSaveRecordRoundTrips)
     record->Name = System::String::New("Ann");
     record->Figures->Add(FigureRecord(3, 4));
     for (auto* ids : {&record->TeamSerials, &record->BattleTeamSerials, &record->DiscoveredFigureIds, &record->LoadoutItemIds, &record->AcquiredItemIds,
-                      &record->IdListA, &record->IdListB, &record->ExtraListA, &record->ExtraListB, &record->ExtraListC})
+                      &record->IdListA, &record->IdListB, &record->ExtraListA, &record->ExtraListB, &record->ExtraListC,
+                      &record->DiscoveredPaintIds})
         (*ids)->Add(next++);
     record->EquippedItemIds = ScriptRuntime::New<System::Collections::Generic::List<int32_t>>();
     record->EquippedItemIds->Add(next++);

@@ -107,4 +107,5 @@ NUVRO_SCRIPT_CLASS(Game::Figures::PlayerSaveRecord, ScriptRuntime::Object, "Game
     c.Field("Coins", &PlayerSaveRecord::Coins);
     c.Field("SecondCurrency", &PlayerSaveRecord::SecondCurrency);
     c.Field("Session", &PlayerSaveRecord::Session);
+    c.Field("DiscoveredPaintIds", &PlayerSaveRecord::DiscoveredPaintIds);
 }

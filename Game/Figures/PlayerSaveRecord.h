@@ -1,6 +1,7 @@
 #pragma once
-// The snapshot of the player data that PlayerData.Save stores: 36 members in declaration
-// order (the order the stream carries them in). A new record has every list created
+// The snapshot of the player data that PlayerData.Save stores: 37 members in declaration
+// order (the order the stream carries them in), the discovered paints last, so that a save
+// written before they were kept reads with none discovered. A new record has every list created
 // empty except EquippedItemIds, new tallies and a new session, no name and no daily
 // missions, and every integer 0. The record writes itself as name/value pairs under its
 // field names and reads back into a new record, so that members an older save lacks keep
@@ -25,7 +26,7 @@ public:
     using List = ScriptRuntime::Ref<System::Collections::Generic::List<T>>;
     using StringRef = ScriptRuntime::Ref<System::String>;
 
-    static constexpr int32_t kMemberCount = 36;
+    static constexpr int32_t kMemberCount = 37;
 
     void ctor();
     static ScriptRuntime::Ref<PlayerSaveRecord> FromSerialized(ScriptRuntime::SerializationInfo& info);
@@ -72,6 +73,7 @@ public:
     int32_t Coins;
     int32_t SecondCurrency;
     ScriptRuntime::Ref<MatchSessionRecord> Session;
+    List<int32_t> DiscoveredPaintIds;
 };
 
 template<typename Visitor>
@@ -113,5 +115,6 @@ void PlayerSaveRecord::VisitMembers(Visitor&& visit)
     visit("Coins", Coins);
     visit("SecondCurrency", SecondCurrency);
     visit("Session", Session);
+    visit("DiscoveredPaintIds", DiscoveredPaintIds);
 }
 } // namespace Game::Figures

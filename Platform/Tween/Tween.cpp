@@ -369,10 +369,11 @@ void ShakeTweener::Start()
     m_Offsets.clear();
     for (int i = 0; i + 1 < count; ++i)
     {
-        // Each shake turns away from the last by up to the randomness and fades linearly.
+        // Each shake turns away from the last by up to the randomness and fades linearly
+        // unless asked not to.
         heading += 180.0f + (NextUnit(state) * 2.0f - 1.0f) * m_Randomness;
         pitch = (NextUnit(state) * 2.0f - 1.0f) * std::min(m_Randomness, 90.0f);
-        float fade = 1.0f - static_cast<float>(i) / static_cast<float>(count);
+        float fade = m_FadeOut ? 1.0f - static_cast<float>(i) / static_cast<float>(count) : 1.0f;
         float x = std::cos(heading * kDegrees) * std::cos(pitch * kDegrees);
         float y = std::sin(heading * kDegrees) * std::cos(pitch * kDegrees);
         float z = std::sin(pitch * kDegrees);

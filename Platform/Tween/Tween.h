@@ -237,12 +237,15 @@ protected:
 
 // Shakes a vector around the value it has at the start: `vibrato` shakes per second of
 // `strength`, each turning by up to `randomness` degrees from the last, fading to the
-// start. The directions come from the tween's own seed, so one seed gives one shake.
+// start (or, without fade-out, each at the full strength until the last returns to the
+// start). The directions come from the tween's own seed, so one seed gives one shake.
 class ShakeTweener : public Tween
 {
 public:
     ShakeTweener(std::function<Vector3()> getter, std::function<void(Vector3)> setter, float duration,
                  Vector3 strength, int vibrato, float randomness, uint32_t seed);
+    // Read when the shake starts.
+    void SetFadeOut(bool fadeOut) { m_FadeOut = fadeOut; }
 
 protected:
     float LoopDuration() const override { return m_Duration; }
@@ -256,6 +259,7 @@ protected:
     int m_Vibrato;
     float m_Randomness;
     uint32_t m_Seed;
+    bool m_FadeOut = true;
     Vector3 m_Origin;
     std::vector<Vector3> m_Offsets; // one per shake, the last one zero
 };

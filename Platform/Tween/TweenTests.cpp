@@ -394,6 +394,30 @@ TEST(TweenShake, OneSeedGivesOneShakeEndingAtTheStart)
     };
     EXPECT_EQ(fromManager(), fromManager());
 }
+
+TEST(TweenShake, WithoutFadeOutEveryShakeKeepsItsFullStrengthAndTheLastReturns)
+{
+    // Ten shakes over a second, sampled at each shake's peak.
+    auto distances = [](bool fadeOut) {
+        Tween::Manager manager;
+        Tween::Vector3 position{};
+        auto shake = manager.Shake([&] { return position; }, [&](Tween::Vector3 v) { position = v; }, 1.0f, {1, 1, 1}, 10, 90, 7);
+        shake->SetFadeOut(fadeOut);
+        std::vector<float> lengths;
+        for (int i = 0; i < 10; ++i)
+        {
+            manager.Update(0.1f, 0.1f);
+            lengths.push_back(std::sqrt(position.x * position.x + position.y * position.y + position.z * position.z));
+        }
+        return lengths;
+    };
+    const std::vector<float> full = distances(false);
+    const std::vector<float> fading = distances(true);
+    for (size_t i = 0; i + 1 < full.size(); ++i)
+        EXPECT_NEAR(1.0f, full[i], 2e-3f) << i;
+    EXPECT_NEAR(0.0f, full.back(), 1e-6f);
+    EXPECT_NEAR(0.2f, fading[8], 2e-3f) << "the ninth shake of a fading one is at a fifth";
+}
 }
 
 namespace

@@ -114,6 +114,12 @@ void PvpBattleScreen::OnDestroy()
         s_PvpScreen = nullptr;
     StopListening();
 }
+
+void PvpBattleScreen::ShowHighlight(bool shown)
+{
+    if (NuvroEngine::Object::op_Implicit(Highlight.Get()))
+        Highlight->SetActive(shown);
+}
 } // namespace Game::Online
 
 namespace
@@ -122,6 +128,7 @@ void TraversePvpBattleScreen(ScriptRuntime::Object* object, ScriptRuntime::Refer
 {
     auto* screen = static_cast<Game::Online::PvpBattleScreen*>(object);
     screen->Changed.VisitReferences(visitor);
+    screen->ChangedWith.VisitReferences(visitor);
     screen->IntroFinished.VisitReferences(visitor);
 }
 } // namespace
@@ -145,6 +152,8 @@ NUVRO_SCRIPT_CLASS(Game::Online::PvpBattleScreen, NuvroEngine::NovaBehaviour, "G
     c.Field("BackButton", &PvpBattleScreen::BackButton);
     c.Field("OpponentNameLabel", &PvpBattleScreen::OpponentNameLabel);
     c.Field("SelectionHint", &PvpBattleScreen::SelectionHint);
+    c.Field("Highlight", &PvpBattleScreen::Highlight);
+    c.Method("ShowHighlight", &PvpBattleScreen::ShowHighlight);
     c.Field("Music", &PvpBattleScreen::Music);
     c.Field("ModelFadeDelay", &PvpBattleScreen::ModelFadeDelay);
     c.Field("ModelFadeDuration", &PvpBattleScreen::ModelFadeDuration);

@@ -143,8 +143,16 @@ public:
     void remove_IntroFinished(const ScriptRuntime::Event<>::Handler& handler) { IntroFinished.Remove(handler); }
     void add_Changed(const ScriptRuntime::Event<>::Handler& handler) { Changed.Add(handler); }
     void remove_Changed(const ScriptRuntime::Event<>::Handler& handler) { Changed.Remove(handler); }
+    using ObjectHandler = ScriptRuntime::Event<ScriptRuntime::Ref<ScriptRuntime::Object>>::Handler;
+    void add_ChangedWith(const ObjectHandler& handler) { ChangedWith.Add(handler); }
+    void remove_ChangedWith(const ObjectHandler& handler) { ChangedWith.Remove(handler); }
+    // Shows or hides the highlight object, when the screen has one.
+    void ShowHighlight(bool shown);
 
     ScriptRuntime::Event<> Changed;
+    // The change that carries what changed.
+    ScriptRuntime::Event<ScriptRuntime::Ref<ScriptRuntime::Object>> ChangedWith;
+    ScriptRuntime::Ref<NuvroEngine::GameObject> Highlight;
     // Raised once at the end of the opening.
     ScriptRuntime::Event<> IntroFinished;
     ScriptRuntime::Ref<Sprite2DToolkit::UIItemComponent> BackButton;
