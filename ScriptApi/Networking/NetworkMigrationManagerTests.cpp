@@ -68,15 +68,19 @@ class NetworkMigrationManagerTest : public NetworkObjectTest
 protected:
     void SetUp() override
     {
+        m_MoreImages.push_back("NuvroEngine.NetworkingModule.dll");
         NetworkObjectTest::SetUp();
         m_Fakes = std::make_unique<ScriptRuntime::FakeInternalCalls>();
         m_Fakes->Add<int32_t()>("NuvroEngine.Application::get_platform()", [this] { return m_Platform; });
+        m_Fakes->Add<bool()>("NuvroEngine.Application::get_isPlaying()", [] { return true; });
+        m_Fakes->Add<void(bool)>("NuvroEngine.Application::set_runInBackground(System.Boolean)", [](bool) {});
         m_Manager = AddSceneScript<RecordingMigrationManager>("migration");
     }
     void TearDown() override
     {
         NetworkClient::s_Active = false;
         m_Manager = nullptr;
+        NetworkManager::ShutdownManager();
         NetworkObjectTest::TearDown();
         m_Fakes.reset();
     }
@@ -188,6 +192,21 @@ TEST_F(NetworkMigrationManagerTest, AHostStoppingAloneHasNothingToMigrateAndShow
               m_Manager->m_Drawn);
     EXPECT_TRUE(m_Manager->awaitingReconnect()) << "the stopped host reconnects to peer 1";
     EXPECT_EQ("10.0.0.2", System::String::Utf8Of(m_Manager->chosenHostAddress()));
+}
+
+TEST_F(NetworkMigrationManagerTest, TheNetworkManagerTellsItsMigrationManagerThatItsHostStopped)
+{
+    Ref<NetworkManager> networkManager = AddSceneScript<NetworkManager>("manager");
+    networkManager->set_migrationManager(m_Manager);
+    m_Manager->m_Peers = Peers({{0, true, true, "host"}, {1, false, false, "10.0.0.2"}});
+    networkManager->StopHost();
+    EXPECT_FALSE(m_Manager->hostStopped()) << "no server was running";
+    StartServer();
+    networkManager->StopHost();
+    EXPECT_TRUE(m_Manager->hostStopped());
+    m_Manager->Reset();
+    EXPECT_FALSE(m_Manager->hostStopped());
+    EXPECT_EQ(m_Manager.Get(), networkManager->migrationManager().Get());
 }
 
 TEST_F(NetworkMigrationManagerTest, LosingTheHostBeforeAnyPeerListDisconnectsAndTouchesNothing)

@@ -278,11 +278,13 @@ void NetworkTransform::WriteBlock(Ref<NetworkWriter> writer)
 void NetworkTransform::SerializeModeTransform(Ref<NetworkWriter> writer)
 {
     Ref<NuvroEngine::Transform> own = transform();
-    writer->WriteVector3(own->position());
+    const Vector3 position = own->position();
+    const Quaternion rotation = own->rotation();
+    writer->WriteVector3(position);
     if (syncRotationAxis() != AxisSyncMode::None)
-        WriteRotation3D(writer, own->rotation(), syncRotationAxis(), rotationSyncCompression());
-    m_PrevPosition = own->position();
-    m_PrevRotation = own->rotation();
+        WriteRotation3D(writer, rotation, syncRotationAxis(), rotationSyncCompression());
+    m_PrevPosition = position;
+    m_PrevRotation = rotation;
     m_PrevVelocity = 0.0f;
 }
 
@@ -322,11 +324,13 @@ void NetworkTransform::SerializeModeCharacter(Ref<NetworkWriter> writer)
 {
     Ref<NuvroEngine::Transform> own = transform();
     const bool relay = ServerRelays();
-    writer->WriteVector3(relay ? m_TargetSyncPosition : own->position());
+    const Vector3 position = own->position();
+    const Quaternion rotation = own->rotation();
+    writer->WriteVector3(relay ? m_TargetSyncPosition : position);
     if (syncRotationAxis() != AxisSyncMode::None)
-        WriteRotation3D(writer, relay ? m_TargetSyncRotation3D : own->rotation(), syncRotationAxis(), rotationSyncCompression());
-    m_PrevPosition = own->position();
-    m_PrevRotation = own->rotation();
+        WriteRotation3D(writer, relay ? m_TargetSyncRotation3D : rotation, syncRotationAxis(), rotationSyncCompression());
+    m_PrevPosition = position;
+    m_PrevRotation = rotation;
     m_PrevVelocity = 0.0f;
 }
 

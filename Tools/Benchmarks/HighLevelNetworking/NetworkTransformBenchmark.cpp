@@ -42,7 +42,7 @@ namespace BenchNetworkTransform
 using namespace NuvroEngine::Networking;
 using ScriptRuntime::Ref;
 
-// A connection that counts the messages handed to it per object id.
+// A connection that keeps the object id of each type-6 message handed to it.
 class CountingConnection : public NetworkConnection
 {
 public:
@@ -51,8 +51,8 @@ public:
         (void)channelId;
         Ref<NetworkReader> reader = ScriptRuntime::New<NetworkReader>(writer->ToArray());
         reader->ReadUInt16();
-        reader->ReadUInt16();
-        m_Sends.push_back(reader->ReadPackedUInt32());
+        if (reader->ReadUInt16() == NetworkMessageType::LocalPlayerTransform)
+            m_Sends.push_back(reader->ReadPackedUInt32());
         return true;
     }
     std::vector<uint32_t> m_Sends;
@@ -101,6 +101,7 @@ float FixedStep()
 }
 Ref<ScriptRuntime::Object> GameObjectOf(ScriptRuntime::Object* self);
 void ComponentOf(ScriptRuntime::Object* self, ScriptRuntime::Object* type, Ref<ScriptRuntime::Object>* result);
+void SiblingOf(ScriptRuntime::Object* self, ScriptRuntime::Object* type, Ref<ScriptRuntime::Object>* result);
 Ref<ScriptRuntime::Object> TransformOf(ScriptRuntime::Object* self);
 void PositionOf(ScriptRuntime::Object* self, float* out);
 void SetPosition(ScriptRuntime::Object* self, const float* in);
@@ -148,6 +149,8 @@ struct BenchState
         transformOf[gameObject.Get()] = transform;
         transformOf[sync.Get()] = transform;
         poses[transform.Get()] = Pose{};
+        identity->m_NetworkBehaviours = ScriptRuntime::NewArray<Ref<NetworkBehaviour>>(1);
+        (*identity->m_NetworkBehaviours.Get())[0] = sync;
         sync->set_transformSyncMode(TransformSyncMode::SyncTransform);
         sync->set_rotationSyncCompression(CompressionSyncMode::Low);
         return sync;
@@ -165,6 +168,7 @@ struct BenchState
         fakes->AddFunction("NuvroEngine.Component::get_gameObject()", &GameObjectOf);
         fakes->AddFunction("NuvroEngine.Component::get_transform()", &TransformOf);
         fakes->AddFunction("NuvroEngine.GameObject::GetComponentFastPath(System.Type,System.IntPtr)", &ComponentOf);
+        fakes->AddFunction("NuvroEngine.Component::GetComponentFastPath(System.Type,System.IntPtr)", &SiblingOf);
         fakes->AddFunction("NuvroEngine.GameObject::get_transform()", &TransformOf);
         fakes->AddFunction("NuvroEngine.Transform::get_position_Injected(NuvroEngine.Vector3&)", &PositionOf);
         fakes->AddFunction("NuvroEngine.Transform::set_position_Injected(NuvroEngine.Vector3&)", &SetPosition);
@@ -209,6 +213,11 @@ Ref<ScriptRuntime::Object> GameObjectOf(ScriptRuntime::Object* self)
 void ComponentOf(ScriptRuntime::Object* self, ScriptRuntime::Object* type, Ref<ScriptRuntime::Object>* result)
 {
     *result = type == s_Bench->identityType ? s_Bench->identityOf[self] : Ref<ScriptRuntime::Object>();
+}
+
+void SiblingOf(ScriptRuntime::Object* self, ScriptRuntime::Object* type, Ref<ScriptRuntime::Object>* result)
+{
+    ComponentOf(s_Bench->gameObjectOf[self].Get(), type, result);
 }
 
 Ref<ScriptRuntime::Object> TransformOf(ScriptRuntime::Object* self)
