@@ -2,7 +2,9 @@
 
 #include "Game/Battle/BattleManager.h"
 #include "Game/Core/Services/ObjectPool.h"
+#include "Game/Collection/PickupSpawner.h"
 #include "Game/Core/Services/SoundPlayerInterface.h"
+#include "Game/Figures/PlayerData.h"
 #include "Game/Toolkits/Sprite2D/ToolkitComponents.h"
 #include "Game/Toolkits/Tween/TweenHost.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
@@ -21,7 +23,7 @@ void CurrencyPickup::Awake()
 
 void CurrencyPickup::OnEnable()
 {
-    Used = false;
+    ResetUsed();
     if (Stationary)
         return;
     LaunchState = System::String::New(kLaunchStates[NuvroEngine::Random::Range(0, 3)]);
@@ -130,6 +132,27 @@ void CurrencyPickup::Collect()
     });
 }
 
+void CurrencyPickup::OnActivated()
+{
+    const int32_t kind = Kind == 1 ? 1 : 0;
+    if (Game::Core::ISoundPlayer* sounds = Game::Core::ISoundPlayer::Instance(); sounds != nullptr)
+    {
+        Game::Core::SoundPlayRequest request;
+        request.name = kCollectSounds[kind];
+        sounds->Play(request);
+    }
+    if (Ref<Game::Figures::PlayerData> data = Game::Figures::PlayerData::Instance(); data != nullptr)
+    {
+        if (kind == 1)
+            data->AddSecondCurrencyQuietly(kMapCredits[1]);
+        else
+            data->AddCoinsQuietly(kMapCredits[0]);
+    }
+    if (PickupPartExists(Spawner.Get()))
+        Spawner->MarkCollected(Index);
+    gameObject()->SetActive(false);
+}
+
 void CurrencyPickup::Bounce()
 {
     Ref<NuvroEngine::Transform> bounced = transform();
@@ -152,10 +175,9 @@ void CurrencyPickup::Bounce()
 }
 } // namespace Game::Collection
 
-NUVRO_SCRIPT_CLASS(Game::Collection::CurrencyPickup, NuvroEngine::NovaBehaviour, "Game.Collection.dll", "Game.Collection", "CurrencyPickup")
+NUVRO_SCRIPT_CLASS(Game::Collection::CurrencyPickup, Game::Map::MapInteractable, "Game.Collection.dll", "Game.Collection", "CurrencyPickup")
 {
     using Game::Collection::CurrencyPickup;
-    c.Field("Used", &CurrencyPickup::Used);
     c.Field("Kind", &CurrencyPickup::Kind);
     c.Field("PickupAnimator", &CurrencyPickup::PickupAnimator);
     c.Field("Unused", &CurrencyPickup::Unused);
@@ -172,7 +194,6 @@ NUVRO_SCRIPT_CLASS(Game::Collection::CurrencyPickup, NuvroEngine::NovaBehaviour,
     c.Method("Start", &CurrencyPickup::Start);
     c.Method("Collect", &CurrencyPickup::Collect);
     c.Method("Bounce", &CurrencyPickup::Bounce);
-    c.Method("get_Used", &CurrencyPickup::get_Used);
-    c.Method("set_Used", &CurrencyPickup::set_Used);
+    c.Method("OnActivated", &CurrencyPickup::OnActivated);
 }
 

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "Game/Map/MapInteractable.h"
 #include "Platform/ScriptRuntime/ScriptCoroutine.h"
 #include "ScriptApi/AnimationModule/Animator.h"
 #include "ScriptApi/CoreModule/EngineObjects.h"
@@ -18,7 +19,7 @@ namespace Game::Collection
 {
 class PickupSpawner;
 
-class CurrencyPickup : public NuvroEngine::NovaBehaviour
+class CurrencyPickup : public Game::Map::MapInteractable
 {
 public:
     static constexpr const char* kLaunchStates[3] = {"LaunchLeft", "LaunchHigh", "LaunchLow"};
@@ -28,6 +29,8 @@ public:
     static constexpr const char* kCollectState = "Collect";
     static constexpr const char* kCollectSounds[2] = {"Sfx_CoinPickup", "Sfx_GemPickup"};
     static constexpr int32_t kBattleCredit = 5;
+    // What a tap on the map credits: 5 of the main currency, 1 of the second.
+    static constexpr int32_t kMapCredits[2] = {5, 1};
     static constexpr float kFlySeconds = 0.3f;
     static constexpr float kFlyDelay = 0.3f;
     static constexpr float kShrinkSeconds = 0.1f;
@@ -44,10 +47,10 @@ public:
     // A punch of the scale; the pickup takes taps again after it.
     void Bounce();
 
-    bool get_Used() const { return Used; }
-    void set_Used(bool used) { Used = used; }
+    // The map's tap: the collect sound, the currency credited at once without telling
+    // its listeners, the spawner told, the pickup gone.
+    void OnActivated() override;
 
-    bool Used;
     int32_t Kind;
     ScriptRuntime::Ref<NuvroEngine::Animator> PickupAnimator;
     ScriptRuntime::Ref<NuvroEngine::Object> Unused;

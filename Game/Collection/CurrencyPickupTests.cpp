@@ -2,7 +2,8 @@
 // never woke and its coin counter: a stationary pickup never launches; a launched one
 // rises by 50, glides out-expo towards its offset over the travel time squared and after
 // the travel time flies into the coin counter, which credits 5 coins whatever its kind,
-// then shrinks away; a second collection does nothing; the bounce gives the tap back.
+// then shrinks away; a second collection does nothing; the bounce gives the tap back; a
+// tap on the map credits 5 coins or 1 of the second currency at once, once.
 
 #include "Game/Collection/CurrencyPickup.h"
 
@@ -12,10 +13,12 @@
 #include <memory>
 
 #include "Game/Battle/BattleManager.h"
+#include "Game/Collection/PickupSpawner.h"
 #include "Game/Core/Services/ObjectPool.h"
 #include "Game/Core/Services/RecordingSoundPlayer.h"
 #include "Game/Figures/CurrencyDisplay.h"
 #include "Game/Figures/PlayerData.h"
+#include "Game/Figures/TestSaveSystem.h"
 #include "Game/Map/MapTestSupport.h"
 #include "Game/Toolkits/Tween/TweenHost.h"
 #include "Platform/ScriptRuntime/FakeInternalCalls.h"
@@ -28,6 +31,12 @@ using Game::Collection::CurrencyPickup;
 using Game::Figures::PlayerData;
 using NuvroEngine::Vector3;
 using ScriptRuntime::Ref;
+
+int s_Activations = 0;
+void CountActivation()
+{
+    ++s_Activations;
+}
 
 class CurrencyPickupTest : public Game::Map::MapSceneTest
 {
@@ -154,5 +163,38 @@ TEST_F(CurrencyPickupTest, TheBounceGivesTheTapBackAndEndsAtItsOwnScale)
     Run(0.2);
     EXPECT_TRUE(m_Tap->enabled());
     EXPECT_NEAR(1.0f, pickup->transform()->localScale().x, 1e-4f);
+}
+TEST_F(CurrencyPickupTest, AMapTapCreditsFiveOrOneAtOnceTellsItsSpawnerAndGoesAway)
+{
+    Game::Figures::TestSaveSystem saves;
+    Ref<Game::Collection::PickupSpawner> spawner = Make("Spawner")->AddComponent<Game::Collection::PickupSpawner>();
+    spawner->Id = System::String::New("Harbour");
+    const struct
+    {
+        int32_t kind;
+        int32_t coins, second;
+    } cases[] = {{0, 5, 0}, {1, 0, 1}};
+    for (const auto& c : cases)
+    {
+        Ref<CurrencyPickup> pickup = MakePickup(true, c.kind);
+        pickup->Spawner = spawner;
+        pickup->Index = c.kind + 1;
+        s_Activations = 0;
+        pickup->add_Activated(ScriptRuntime::Event<>::Handler(&CountActivation));
+        const int32_t coins = Coins();
+        const int32_t second = PlayerData::Instance()->get_SecondCurrency();
+        m_Sounds->m_Requests.clear();
+        pickup->Activate();
+        EXPECT_EQ(coins + c.coins, Coins()) << c.kind;
+        EXPECT_EQ(second + c.second, PlayerData::Instance()->get_SecondCurrency()) << c.kind;
+        ASSERT_EQ(1u, m_Sounds->m_Requests.size());
+        EXPECT_EQ(CurrencyPickup::kCollectSounds[c.kind], m_Sounds->m_Requests[0].name);
+        EXPECT_TRUE(spawner->IsCollected(c.kind + 1)) << c.kind;
+        EXPECT_FALSE(pickup->gameObject()->activeSelf());
+        EXPECT_EQ(1, s_Activations);
+        pickup->Activate();
+        EXPECT_EQ(coins + c.coins, Coins()) << "once until it is enabled again";
+        EXPECT_EQ(1, s_Activations);
+    }
 }
 } // namespace
