@@ -364,6 +364,24 @@ TEST_F(BattleAccessoryTrayTest, EitherChangeOfTheVersusScreenClosesAClosableTray
     EXPECT_EQ(1u, screen->ChangedWith.Count());
 }
 
+TEST_F(BattleAccessoryTrayTest, TheHintsShakeKeepsItsStrengthToItsEnd)
+{
+    OwnAndEquip({1}, {1});
+    MakeTray();
+    const Ref<NuvroEngine::Transform> hint = m_Tray->m_Hint->transform();
+    // A fading shake is below 0.42 of its strength over its last 0.1 s: at most 20 degrees.
+    float late = 0.0f;
+    for (int i = 1; i <= 24; ++i)
+    {
+        StepTweens(0.01f);
+        const float z = std::fmod(hint->localEulerAngles().z + 540.0f, 360.0f) - 180.0f;
+        if (i > 15)
+            late = std::max(late, std::fabs(z));
+    }
+    EXPECT_GT(late, 21.0f) << "no fade-out";
+    EXPECT_LE(late, 67.0f);
+}
+
 TEST_F(BattleAccessoryTrayTest, WithoutAccessoriesTheTrayHidesItself)
 {
     MakeTray();
