@@ -101,6 +101,9 @@ public:
     // Sends the withdrawal to the friend, then raises InviteWithdrawn (also when nothing
     // could be sent).
     void WithdrawInvite(const std::string& friendId);
+    // Invites the friend into the named room: the invitation carries the own chat id, the
+    // connection's current region and whether it goes to a nearby player.
+    void SendInvite(const std::string& friendId, const std::string& roomName, bool fromNearbyPlayer);
 
     // The chat client's notifications.
     void OnChatConnected();

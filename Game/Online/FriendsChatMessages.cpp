@@ -80,6 +80,17 @@ Ref<ScriptRuntime::Object> FriendsChat::BytesToRecord(std::span<const uint8_t> b
     return value;
 }
 
+void FriendsChat::SendInvite(const std::string& friendId, const std::string& roomName, bool fromNearbyPlayer)
+{
+    Ref<BattleInvitation> invite = ScriptRuntime::New<BattleInvitation>();
+    invite->senderId = System::String::New(OwnChatUserId());
+    OnlineConnectionManager* manager = OnlineConnectionManager::Instance();
+    invite->Region = System::String::New(manager != nullptr ? manager->get_CloudRegion() : std::string());
+    invite->RoomName = System::String::New(roomName);
+    invite->FromNearbyPlayer = fromNearbyPlayer;
+    SendRecord(friendId, invite.Get());
+}
+
 void FriendsChat::WithdrawInvite(const std::string& friendId)
 {
     SendToken(friendId, kInviteWithdrawnNotice);

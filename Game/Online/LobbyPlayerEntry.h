@@ -7,6 +7,7 @@
 // itself; while none is installed the list is not busy.
 
 #include <cstdint>
+#include <string>
 
 #include "Platform/ScriptRuntime/ScriptCorlib.h"
 #include "Platform/ScriptRuntime/ScriptInterlockedEvent.h"
@@ -48,6 +49,17 @@ class BattleLobby
 public:
     virtual ~BattleLobby() = default;
     virtual bool PlayerListBusy() const = 0;
+    // What the matchmaking menu asks of the lobby: the battle against the computer offered
+    // in place of the primary action (its action panel slid in), the back button, and the
+    // name of a nearby player as the lobby's discovery or the low-energy link knows it
+    // (empty: neither does).
+    virtual void OfferComputerBattle() {}
+    virtual void SetBackButtonShown(bool shown) { (void)shown; }
+    virtual std::string NearbyPlayerName(const std::string& playerId) const
+    {
+        (void)playerId;
+        return std::string();
+    }
 
     // The installed lobby, or null.
     static BattleLobby* Instance();

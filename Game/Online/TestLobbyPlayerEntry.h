@@ -24,7 +24,11 @@ public:
     TestBattleLobby() { BattleLobby::Install(this); }
     ~TestBattleLobby() override { BattleLobby::Install(nullptr); }
     bool PlayerListBusy() const override { return busy; }
+    void OfferComputerBattle() override { ++computerOffers; }
+    void SetBackButtonShown(bool shown) override { backButtonShown = shown; }
 
     bool busy = false;
+    int computerOffers = 0;
+    bool backButtonShown = false;
 };
 } // namespace Game::Online
