@@ -71,6 +71,8 @@ void PvpBattleScreen::Awake()
         TeamPanel->OpponentReadyIndicator->SetActive(false);
     if (NuvroEngine::Object::op_Implicit(CountdownLabel.Get()))
         CountdownLabel->set_text(System::String::New(""));
+    if (NuvroEngine::Object::op_Implicit(Header.Get()))
+        Header->gameObject()->SetActive(true);
 }
 
 void PvpBattleScreen::OnEnable()
@@ -142,6 +144,9 @@ NUVRO_SCRIPT_CLASS(Game::Online::PvpTeamPanel, NuvroEngine::NovaBehaviour, "Game
     c.Field("OpponentReadyIndicator", &PvpTeamPanel::OpponentReadyIndicator);
     c.Field("WaitingIndicator", &PvpTeamPanel::WaitingIndicator);
     c.Field("OpponentCards", &PvpTeamPanel::OpponentCards);
+    c.Field("LeftPortraitAnchor", &PvpTeamPanel::LeftPortraitAnchor);
+    c.Field("RightPortraitAnchor", &PvpTeamPanel::RightPortraitAnchor);
+    c.Field("OpponentLabel", &PvpTeamPanel::OpponentLabel);
     c.Method("ctor", &PvpTeamPanel::ctor);
 }
 
@@ -167,6 +172,10 @@ NUVRO_SCRIPT_CLASS(Game::Online::PvpBattleScreen, NuvroEngine::NovaBehaviour, "G
     c.Field("ExtraWidget", &PvpBattleScreen::ExtraWidget);
     c.Field("Stage", &PvpBattleScreen::Stage);
     c.Field("CountdownLabel", &PvpBattleScreen::CountdownLabel);
+    c.Field("Header", &PvpBattleScreen::Header);
+    c.Field("OpponentRatingGroup", &PvpBattleScreen::OpponentRatingGroup);
+    c.Field("OpponentExtraGroup", &PvpBattleScreen::OpponentExtraGroup);
+    c.Field("OpponentRatingLabel", &PvpBattleScreen::OpponentRatingLabel);
     c.Field("LastShownSeconds", &PvpBattleScreen::LastShownSeconds);
     c.Field("IsLeaving", &PvpBattleScreen::IsLeaving);
     c.Method("OnBackPressed", &PvpBattleScreen::OnBackPressed);

@@ -26,6 +26,7 @@
 #include "Game/Abilities/Widgets/SmallWidgets.h"
 #include "Game/Battle/BattleSetup.h"
 #include "Game/Online/Screen/PvpTeamPicker.h"
+#include "Game/Online/Screen/VersusHeader.h"
 #include "Platform/ScriptRuntime/ScriptCoroutine.h"
 #include "Platform/ScriptRuntime/ScriptDelegate.h"
 #include "ScriptApi/AudioModule/AudioSource.h"
@@ -52,6 +53,10 @@ public:
     ScriptRuntime::Ref<NuvroEngine::GameObject> WaitingIndicator;
     // The cards that show the opponent's figures (picture and level).
     ScriptRuntime::Ref<OpponentCardList> OpponentCards;
+    // Where the header's portraits come to rest, and the caption of the online opponent.
+    ScriptRuntime::Ref<NuvroEngine::Transform> LeftPortraitAnchor;
+    ScriptRuntime::Ref<NuvroEngine::Transform> RightPortraitAnchor;
+    ScriptRuntime::Ref<RichText::RichTextBase> OpponentLabel;
 };
 
 class PvpBattleScreen : public NuvroEngine::NovaBehaviour
@@ -90,6 +95,14 @@ public:
     static constexpr float kHeaderLeaveSeconds = 0.35f;
     static constexpr float kPortraitLeaveSeconds = 0.25f;
     static constexpr float kPickDelaySeconds = 1.5f;
+    // The header's departure: the names slide this far out, the portraits come to rest this
+    // far from their anchors (the online opponent's a little further), and online the
+    // opponent's details fade quicker.
+    static constexpr float kNameSlideDistance = 400.0f;
+    static constexpr float kPortraitAnchorX = 135.0f;
+    static constexpr float kOnlinePortraitAnchorX = 146.2f;
+    static constexpr float kOnlineDetailFadeSeconds = 0.15f;
+    static constexpr const char* kOpponentCaptionKey = "PvpBattleScreen_Opponent";
 
     static ScriptRuntime::Ref<PvpBattleScreen> Instance();
     // The battle being prepared, or none.
@@ -176,6 +189,11 @@ public:
     ScriptRuntime::Ref<NuvroEngine::Component> ExtraWidget;
     ScriptRuntime::Ref<TeamStage> Stage;
     ScriptRuntime::Ref<RichText::RichTextBase> CountdownLabel;
+    // The versus header, and the opponent's online-only parts beside it.
+    ScriptRuntime::Ref<VersusHeader> Header;
+    ScriptRuntime::Ref<NuvroEngine::Component> OpponentRatingGroup;
+    ScriptRuntime::Ref<NuvroEngine::Component> OpponentExtraGroup;
+    ScriptRuntime::Ref<RichText::RichTextBase> OpponentRatingLabel;
     // The last countdown value shown; -1 before the first.
     int32_t LastShownSeconds;
     bool IsLeaving;
@@ -200,6 +218,10 @@ private:
     void HandOverOnceOpponentReady();
 
     void StopListening();
+    // The header by the battle's kind, its departure after the stay, and its last step.
+    void FillHeader(const Game::Battle::BattleSetup& setup);
+    void PlayHeaderDeparture(bool online);
+    void SendLeftPortraitAway();
     // Card i shows figure i of the list; cards past the list are hidden.
     void BindOpponentCards(Game::Battle::BattleSetup::TeamList figures);
 

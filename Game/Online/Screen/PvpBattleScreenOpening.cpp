@@ -83,7 +83,10 @@ ScriptRuntime::IEnumerator PvpBattleScreen::Start()
     // Online the cards show the figures the opponent's player published; otherwise the
     // opponent team itself.
     if (setup != nullptr)
+    {
+        FillHeader(*setup.Get());
         BindOpponentCards(online ? setup->m_CardFigures : setup->m_SecondTeam);
+    }
 
     // Each model once: the stage and the battle then spawn without a load of their own.
     if (player != nullptr)
@@ -103,7 +106,9 @@ ScriptRuntime::IEnumerator PvpBattleScreen::Start()
     }
 
     co_yield ScriptRuntime::New<NuvroEngine::WaitForSeconds>(kHeaderStaySeconds);
+    PlayHeaderDeparture(online);
     co_yield ScriptRuntime::New<NuvroEngine::WaitForSeconds>(kHeaderLeaveSeconds);
+    SendLeftPortraitAway();
     co_yield ScriptRuntime::New<NuvroEngine::WaitForSeconds>(kPortraitLeaveSeconds);
 
     if (IsLiveObject(Stage.Get()))

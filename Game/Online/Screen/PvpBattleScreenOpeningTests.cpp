@@ -15,6 +15,7 @@
 
 #include "Game/Battle/BattleManager.h"
 #include "Game/Core/Services/ObjectPool.h"
+#include "Game/Core/Localization/TestLocalizationHost.h"
 #include "Game/Core/Services/RecordingSoundPlayer.h"
 #include "Game/Figures/FigureTestSupport.h"
 #include "Game/Figures/SaveSystem.h"
@@ -23,6 +24,7 @@
 #include "Game/Online/OnlineProperties.h"
 #include "Game/Online/RoomCountdown.h"
 #include "Game/Online/TestOnlineRoom.h"
+#include "Game/Online/TestOnlineSession.h"
 #include "Game/Toolkits/Tween/TweenHost.h"
 #include "Platform/ScriptRuntime/FakeInternalCalls.h"
 #include "ScriptApi/Calls/CoreModule/AsyncOperationCalls.h"
@@ -30,6 +32,7 @@
 #include "ScriptApi/CoreModule/GameObject.h"
 #include "ScriptApi/CoreModule/Random.h"
 #include "ScriptApi/CoreModule/Transform.h"
+#include "ScriptApi/RichText/RecordingRichText.h"
 
 namespace
 {
@@ -323,5 +326,88 @@ TEST_F(PvpBattleScreenOpeningTest, AnOnlineOpeningShowsThePublishedFiguresOnTheO
     EXPECT_EQ(shown.Get(), first->Figure().Get());
     EXPECT_TRUE(first->gameObject()->activeSelf());
     EXPECT_FALSE((*m_Screen->TeamPanel->OpponentCards)[1]->gameObject()->activeSelf());
+}
+TEST_F(PvpBattleScreenOpeningTest, TheHeaderShowsBothPlayersAndThenLeavesForThePanelsAnchors)
+{
+    Realtime::PropertyTable theirs;
+    theirs.Set(Game::Online::PlayerProperties::kPortrait, std::string("Portrait_Fox"));
+    theirs.Set(Game::Online::PlayerProperties::kLevel, 7);
+    theirs.Set(Game::Online::PlayerProperties::kRating, 1450);
+    m_Room->second.client->SetLocalPlayerProperties(theirs);
+    m_Room->net.Settle();
+    Game::Core::TestLocalizationHost localization;
+    localization.AddTable("EN", "Common", "<texts><entry key='PvpBattleScreen_Opponent'>Opponent:</entry></texts>");
+    localization.AddTable("EN", "Battle", "<texts/>");
+    localization.Install();
+    Game::Online::TestMatchSession session;
+    session.SetDisplayName(System::String::New("Me"));
+    session.Level = 3;
+    session.Rating = 2600;
+    OpenScreen(m_Room->first);
+    PvpBattleScreen::Setup()->m_OpponentName = System::String::New("Rival");
+    Ref<Game::Online::VersusHeader> header = Made("header")->AddComponent<Game::Online::VersusHeader>();
+    header->Root = Made("root")->AddComponent<Game::Online::PvpSlot>();
+    for (Ref<RichText::RichTextBase>* label : {&header->LeftName, &header->RightName, &header->LeftLevelLabel, &header->LeftRatingLabel})
+        *label = Made("label")->AddComponent<RichText::RecordingRichText>();
+    for (Ref<Sprite2DToolkit::TextMeshComponent>* label : {&header->RightRatingLabel, &header->RightLevelLabel})
+        *label = Made("text mesh")->AddComponent<Sprite2DToolkit::TextMeshComponent>();
+    for (Ref<Sprite2DToolkit::SpriteComponent>* sprite : {&header->LeftPortrait, &header->RightPortrait, &header->Divider, &header->RightExtra})
+        *sprite = Made("sprite")->AddComponent<Sprite2DToolkit::SpriteComponent>();
+    m_Screen->Header = header;
+    m_Screen->TeamPanel = Made("panel")->AddComponent<Game::Online::PvpTeamPanel>();
+    m_Screen->TeamPanel->LeftPortraitAnchor = Made("left anchor")->transform();
+    m_Screen->TeamPanel->RightPortraitAnchor = Made("right anchor")->transform();
+    m_Screen->TeamPanel->OpponentLabel = Made("opponent label")->AddComponent<RichText::RecordingRichText>();
+    Frame();
+    const auto text = [](const Ref<RichText::RichTextBase>& label) { return label->text() != nullptr ? label->text()->ToUtf8() : std::string(); };
+    EXPECT_EQ("Me", text(header->LeftName));
+    EXPECT_EQ("3", text(header->LeftLevelLabel));
+    EXPECT_EQ("2600", text(header->LeftRatingLabel));
+    EXPECT_EQ("Rival", text(header->RightName));
+    EXPECT_EQ("1450", header->RightRatingLabel->Text().Text()) << "the opponent's published rating";
+    EXPECT_EQ("7", header->RightLevelLabel->Text().Text());
+    EXPECT_EQ("Opponent:" + m_Room->second.userId, text(m_Screen->TeamPanel->OpponentLabel));
+
+    while (m_Time < 3.0 + kFrame)
+        Frame();
+    EXPECT_FALSE(header->Root->enabled()) << "the departure starts after the stay";
+    Tween::Manager& tweens = Tweening::TweenHost::Manager();
+    tweens.Update(0.35f, 0.35f);
+    EXPECT_EQ(m_Screen->TeamPanel->RightPortraitAnchor.Get(), header->RightPortrait->transform()->parent().Get());
+    EXPECT_NEAR(146.2f, header->RightPortrait->transform()->localPosition().x, 1e-3f) << "online, a little further out";
+    EXPECT_NEAR(-135.0f, header->LeftPortrait->transform()->localPosition().x, 1e-3f);
+    EXPECT_NEAR(0.0f, header->Divider->transform()->localScale().x, 1e-4f);
+    EXPECT_TRUE(header->enabled());
+    while (m_Time < 3.35 + kFrame)
+        Frame();
+    tweens.Update(0.25f, 0.25f);
+    EXPECT_NEAR(-400.0f, header->LeftPortrait->transform()->localPosition().x, 1e-3f);
+    EXPECT_FALSE(header->enabled());
+    Tweening::TweenHost::Reset();
+}
+
+TEST_F(PvpBattleScreenOpeningTest, OnlyAnOnlineBattleKeepsTheOpponentsOnlineParts)
+{
+    const struct
+    {
+        int32_t kind;
+        bool groupsShown;
+        bool rightExtraShown;
+    } cases[] = {{3, true, true}, {4, false, false}, {0, false, true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.kind);
+        OpenScreen(m_Room->first);
+        PvpBattleScreen::SetSetup(ScriptRuntime::New<BattleSetup>(c.kind));
+        m_Screen->OpponentRatingGroup = Made("rating group")->transform();
+        m_Screen->OpponentExtraGroup = Made("extra group")->transform();
+        m_Screen->Header = Made("header")->AddComponent<Game::Online::VersusHeader>();
+        m_Screen->Header->RightExtra = Made("extra")->AddComponent<Sprite2DToolkit::SpriteComponent>();
+        Frame();
+        EXPECT_EQ(c.groupsShown, m_Screen->OpponentRatingGroup->gameObject()->activeSelf());
+        EXPECT_EQ(c.groupsShown, m_Screen->OpponentExtraGroup->gameObject()->activeSelf());
+        EXPECT_EQ(c.rightExtraShown, m_Screen->Header->RightExtra->gameObject()->activeSelf());
+        NuvroEngine::Object::DestroyImmediate(m_Screen->gameObject().Get());
+    }
 }
 } // namespace
