@@ -147,6 +147,9 @@ NUVRO_SCRIPT_CLASS(Game::Online::PvpTeamPanel, NuvroEngine::NovaBehaviour, "Game
     c.Field("LeftPortraitAnchor", &PvpTeamPanel::LeftPortraitAnchor);
     c.Field("RightPortraitAnchor", &PvpTeamPanel::RightPortraitAnchor);
     c.Field("OpponentLabel", &PvpTeamPanel::OpponentLabel);
+    c.Field("FightButtonBody", &PvpTeamPanel::FightButtonBody);
+    c.Field("TitleLabel", &PvpTeamPanel::TitleLabel);
+    c.Field("OnlineOnlyObject", &PvpTeamPanel::OnlineOnlyObject);
     c.Method("ctor", &PvpTeamPanel::ctor);
 }
 
@@ -160,6 +163,10 @@ NUVRO_SCRIPT_CLASS(Game::Online::PvpBattleScreen, NuvroEngine::NovaBehaviour, "G
     c.Field("Highlight", &PvpBattleScreen::Highlight);
     c.Method("ShowHighlight", &PvpBattleScreen::ShowHighlight);
     c.Field("Music", &PvpBattleScreen::Music);
+    c.Field("IntroClip", &PvpBattleScreen::IntroClip);
+    c.Field("FightLabel", &PvpBattleScreen::FightLabel);
+    c.Field("FightBackdrop", &PvpBattleScreen::FightBackdrop);
+    c.Field("VersusCamera", &PvpBattleScreen::VersusCamera);
     c.Field("ModelFadeDelay", &PvpBattleScreen::ModelFadeDelay);
     c.Field("ModelFadeDuration", &PvpBattleScreen::ModelFadeDuration);
     c.Field("ModelFadeEase", &PvpBattleScreen::ModelFadeEase);

@@ -57,6 +57,11 @@ public:
     ScriptRuntime::Ref<NuvroEngine::Transform> LeftPortraitAnchor;
     ScriptRuntime::Ref<NuvroEngine::Transform> RightPortraitAnchor;
     ScriptRuntime::Ref<RichText::RichTextBase> OpponentLabel;
+    // What the closing animation moves away: the fight button's body, the title and the
+    // online-only object.
+    ScriptRuntime::Ref<NuvroEngine::Transform> FightButtonBody;
+    ScriptRuntime::Ref<NuvroEngine::Transform> TitleLabel;
+    ScriptRuntime::Ref<NuvroEngine::GameObject> OnlineOnlyObject;
 };
 
 class PvpBattleScreen : public NuvroEngine::NovaBehaviour
@@ -103,6 +108,15 @@ public:
     static constexpr float kOnlinePortraitAnchorX = 146.2f;
     static constexpr float kOnlineDetailFadeSeconds = 0.15f;
     static constexpr const char* kOpponentCaptionKey = "PvpBattleScreen_Opponent";
+    // The closing animation: the fight caption's fade, the panel's parts leaving this far
+    // over this long, the camera's tilt, and the models' colour that fades in.
+    static constexpr float kFightCaptionSeconds = 1.0f;
+    static constexpr float kClosingPanelDistance = 200.0f;
+    static constexpr float kClosingPanelSeconds = 0.45f;
+    static constexpr float kClosingCameraTilt = 14.0f;
+    static constexpr const char* kModelColourProperty = "_Color";
+    // The opening's sound plays this long after the header has gone.
+    static constexpr float kIntroClipDelay = 0.25f;
 
     static ScriptRuntime::Ref<PvpBattleScreen> Instance();
     // The battle being prepared, or none.
@@ -173,8 +187,14 @@ public:
     ScriptRuntime::Ref<RichText::RichTextBase> OpponentNameLabel;
     // Shown while the player picks; hidden at the lock-in and the closing animation.
     ScriptRuntime::Ref<NuvroEngine::Component> SelectionHint;
-    // The screen's music, faded out by the closing animation.
+    // The screen's music, started by the opening and faded out by the closing animation,
+    // and the sound the opening plays when the header has gone.
     ScriptRuntime::Ref<NuvroEngine::AudioSource> Music;
+    ScriptRuntime::Ref<System::String> IntroClip;
+    // What the closing animation fades in and tilts.
+    ScriptRuntime::Ref<Sprite2DToolkit::TextMeshComponent> FightLabel;
+    ScriptRuntime::Ref<Sprite2DToolkit::SpriteComponent> FightBackdrop;
+    ScriptRuntime::Ref<Sprite2DToolkit::ToolkitCameraComponent> VersusCamera;
     // When, how long and with which ease the figures' models fade in during the closing
     // animation; its sequence lasts until the later of that fade and the camera's turn.
     float ModelFadeDelay;
@@ -222,6 +242,7 @@ private:
     void FillHeader(const Game::Battle::BattleSetup& setup);
     void PlayHeaderDeparture(bool online);
     void SendLeftPortraitAway();
+    void PlayClosingTweens(bool online);
     // Card i shows figure i of the list; cards past the list are hidden.
     void BindOpponentCards(Game::Battle::BattleSetup::TeamList figures);
 

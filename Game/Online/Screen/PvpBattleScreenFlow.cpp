@@ -313,6 +313,7 @@ ScriptRuntime::IEnumerator PvpBattleScreen::BattleTransition(bool online)
     HideComponent(SelectionHint);
     MirrorOwnTeamForSpecialBattle();
     PlayScreenSound(kFightSound);
+    PlayClosingTweens(online);
     co_yield ScriptRuntime::New<NuvroEngine::WaitForSeconds>(kClosingCameraAt);
     if (NuvroEngine::Object::op_Implicit(Music.Get()))
         Tweening::Fade(Music, 0.0f, kMusicFadeSeconds);

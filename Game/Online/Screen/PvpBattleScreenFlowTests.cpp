@@ -461,4 +461,35 @@ TEST_F(PvpBattleScreenFlowTest, TheOpponentCardsShowTheOpponentTeamAndHideTheRes
     m_Screen->RefreshOpponentCards();
     EXPECT_FALSE(card(0)->gameObject()->activeSelf()) << "no battle: no opponent";
 }
+TEST_F(PvpBattleScreenFlowTest, TheClosingAnimationFadesTheCaptionInSendsThePanelAwayAndTiltsTheCamera)
+{
+    Prepare(0);
+    m_Screen->FightLabel = Made("fight")->AddComponent<Sprite2DToolkit::TextMeshComponent>();
+    m_Screen->FightBackdrop = Made("backdrop")->AddComponent<Sprite2DToolkit::SpriteComponent>();
+    m_Screen->FightBackdrop->gameObject()->SetActive(false);
+    m_Screen->VersusCamera = Made("camera")->AddComponent<Sprite2DToolkit::ToolkitCameraComponent>();
+    m_Screen->TeamPanel = Made("panel")->AddComponent<Game::Online::PvpTeamPanel>();
+    m_Screen->TeamPanel->LeftPortraitAnchor = Made("left")->transform();
+    m_Screen->TeamPanel->RightPortraitAnchor = Made("right")->transform();
+    m_Screen->TeamPanel->FightButtonBody = Made("fight button")->transform();
+    m_Screen->TeamPanel->TitleLabel = Made("title")->transform();
+    m_Screen->ConfirmTeam();
+    EXPECT_TRUE(m_Screen->FightBackdrop->gameObject()->activeSelf());
+    EXPECT_EQ(0.0f, m_Screen->FightBackdrop->Sprite().GetColor().a);
+    EXPECT_EQ(0.0f, m_Screen->FightLabel->Text().GetColor().a);
+
+    Tween::Manager& tweens = Tweening::TweenHost::Manager();
+    tweens.Update(0.45f, 0.45f);
+    EXPECT_NEAR(-200.0f, m_Screen->TeamPanel->LeftPortraitAnchor->localPosition().y, 1e-3f);
+    EXPECT_NEAR(200.0f, m_Screen->TeamPanel->RightPortraitAnchor->localPosition().y, 1e-3f);
+    EXPECT_NEAR(-200.0f, m_Screen->TeamPanel->TitleLabel->localPosition().y, 1e-3f);
+    EXPECT_NEAR(0.0f, m_Screen->TeamPanel->FightButtonBody->localScale().x, 1e-4f);
+    tweens.Update(0.55f, 0.55f);
+    EXPECT_NEAR(1.0f, m_Screen->FightLabel->Text().GetColor().a, 1e-4f) << "the caption in a second";
+    EXPECT_NEAR(0.0f, m_Screen->FightBackdrop->Sprite().GetColor().a, 1e-4f) << "the backdrop waits for 1.45 s";
+    tweens.Update(0.45f, 0.45f);
+    tweens.Update(1.0f, 1.0f);
+    EXPECT_NEAR(1.0f, m_Screen->FightBackdrop->Sprite().GetColor().a, 1e-4f);
+    EXPECT_NEAR(14.0f, m_Screen->VersusCamera->transform()->localEulerAngles().x, 1e-2f);
+}
 } // namespace

@@ -113,6 +113,15 @@ ScriptRuntime::IEnumerator PvpBattleScreen::Start()
 
     if (IsLiveObject(Stage.Get()))
         Stage->SetEnvironmentExtraVisible(true);
+    if (Game::Core::ISoundPlayer* sounds = Game::Core::ISoundPlayer::Instance(); sounds != nullptr && IntroClip != nullptr && IntroClip->Length() > 0)
+    {
+        Game::Core::SoundPlayRequest intro;
+        intro.name = IntroClip->ToUtf8();
+        intro.delay = kIntroClipDelay;
+        sounds->Play(intro);
+    }
+    if (IsLiveObject(Music.Get()))
+        Music->Play();
     const std::string backButtonKey = std::string(kBackButtonSavePattern) + std::to_string(kBackButtonSaveSlot);
     if (IsLiveObject(BackButton.Get()) && Game::Figures::SaveSystem::GetIntOrDefault(backButtonKey, 0) == 1)
         BackButton->gameObject()->SetActive(true);

@@ -410,4 +410,25 @@ TEST_F(PvpBattleScreenOpeningTest, OnlyAnOnlineBattleKeepsTheOpponentsOnlinePart
         NuvroEngine::Object::DestroyImmediate(m_Screen->gameObject().Get());
     }
 }
+
+TEST_F(PvpBattleScreenOpeningTest, TheIntroSoundPlaysOnceWhenTheHeaderHasGone)
+{
+    Game::Core::RecordingSoundPlayer sounds;
+    OpenScreen(m_Room->first);
+    m_Screen->IntroClip = System::String::New("Sfx_VersusIntro");
+    const auto intros = [&sounds] {
+        std::vector<Game::Core::SoundPlayRequest> played;
+        for (const Game::Core::SoundPlayRequest& request : sounds.m_Requests)
+            if (request.name == "Sfx_VersusIntro")
+                played.push_back(request);
+        return played;
+    };
+    while (m_Time < 3.5)
+        Frame();
+    EXPECT_TRUE(intros().empty());
+    while (m_Time < 5.5)
+        Frame();
+    ASSERT_EQ(1u, intros().size());
+    EXPECT_FLOAT_EQ(PvpBattleScreen::kIntroClipDelay, intros()[0].delay);
+}
 } // namespace
