@@ -15,6 +15,7 @@
 #include "Game/FrontEnd/SceneLoading/RecordingSceneLoader.h"
 #include "Game/Online/OnlineBattleController.h"
 #include "Game/Online/Screen/PvpBattleScreen.h"
+#include "Game/Map/GameContext.h"
 #include "Game/Online/TestOnlineRoom.h"
 #include "Game/Online/TestOnlineSession.h"
 #include "Runtime/ScriptBindings/ScriptLoopTestFixture.h"
@@ -194,5 +195,14 @@ TEST_F(MultiplayerHubTest, AReadyMatchSendsTheDrawnLocationGreetsTheOpponentAndS
     ASSERT_NE(nullptr, setup.Get());
     EXPECT_EQ(7, setup->m_ArenaId);
     EXPECT_EQ("SECONDPLAYER", System::String::Utf8Of(setup->m_OpponentName));
+}
+TEST_F(MultiplayerHubTest, LeavingLoadsTheReturnSceneWithItsTransition)
+{
+    Game::Map::GameContext::SetMapSceneName(System::String::New("Map"));
+    MultiplayerHub::OnLeavePressed();
+    ASSERT_EQ(1u, m_Loader->Count());
+    EXPECT_EQ("Map", m_Loader->Last().sceneName);
+    EXPECT_TRUE(m_Loader->Last().showTransition);
+    Game::Map::GameContext::ResetStatics();
 }
 } // namespace

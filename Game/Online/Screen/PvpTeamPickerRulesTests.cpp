@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "Game/Core/Services/ObjectPool.h"
+#include "Game/Figures/FigureCatalog.h"
 #include "Game/Figures/FigureTestSupport.h"
+#include "Game/Map/TestMapScene.h"
 #include "ScriptApi/CoreModule/GameObject.h"
 #include "ScriptApi/CoreModule/Transform.h"
 
@@ -296,5 +298,36 @@ TEST_F(PvpTeamPickerRulesTest, ClosingTheInfoPanelNeedsItShownWithASelection)
     EXPECT_FALSE(m_Picker->Stage->SlotC->Marker->gameObject()->activeSelf());
     EXPECT_EQ(1, s_InfoClosed);
     m_Picker->remove_InfoClosed(&CountInfoClosed);
+}
+TEST_F(PvpTeamPickerRulesTest, ANameRequirementHoldsWhenTheNameHoldsTheCatalogFiguresInEitherCase)
+{
+    Game::Map::TestMapTuning tuning;
+    tuning.figureCatalog = m_Figures.Asset<Game::Core::FigureCatalog>();
+    Ref<FigureDefinition> fox = m_Figures.Definition(12);
+    fox->Name = System::String::New("Fox");
+    tuning.figureCatalog->Figures->Add(fox);
+    const struct
+    {
+        const char* name; // the picked figure's definition name
+        int32_t figureId;
+        bool allowed;
+    } cases[] = {
+        {"Red FOX Kit", 12, true},
+        {"fox", 12, true},
+        {"Wolf", 12, false},
+        {"Red Fox", 13, false}, // no catalogue figure of that id
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_Definition->Name = System::String::New(c.name);
+        Ref<BattleSetup> setup = ScriptRuntime::New<BattleSetup>(3);
+        setup->m_FigureRequirements = ScriptRuntime::New<System::Collections::Generic::List<Ref<FigureRequirement>>>();
+        Ref<FigureRequirement> requirement = ScriptRuntime::New<FigureRequirement>();
+        requirement->m_Kind = 2;
+        requirement->m_FigureId = c.figureId;
+        setup->m_FigureRequirements->Add(requirement);
+        EXPECT_EQ(c.allowed, PvpTeamPicker::IsFigureAllowedFor(m_Figure.Get(), setup.Get(), 0));
+    }
 }
 } // namespace
