@@ -167,6 +167,7 @@ NUVRO_SCRIPT_CLASS(Game::Online::PvpBattleScreen, NuvroEngine::NovaBehaviour, "G
     c.Field("FightLabel", &PvpBattleScreen::FightLabel);
     c.Field("FightBackdrop", &PvpBattleScreen::FightBackdrop);
     c.Field("VersusCamera", &PvpBattleScreen::VersusCamera);
+    c.Field("SpecialBattleBanner", &PvpBattleScreen::SpecialBattleBanner);
     c.Field("ModelFadeDelay", &PvpBattleScreen::ModelFadeDelay);
     c.Field("ModelFadeDuration", &PvpBattleScreen::ModelFadeDuration);
     c.Field("ModelFadeEase", &PvpBattleScreen::ModelFadeEase);

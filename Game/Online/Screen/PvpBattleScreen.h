@@ -25,6 +25,7 @@
 
 #include "Game/Abilities/Widgets/SmallWidgets.h"
 #include "Game/Battle/BattleSetup.h"
+#include "Game/Battle/SpecialBattleBanner.h"
 #include "Game/Online/Screen/PvpTeamPicker.h"
 #include "Game/Online/Screen/VersusHeader.h"
 #include "Platform/ScriptRuntime/ScriptCoroutine.h"
@@ -195,6 +196,8 @@ public:
     ScriptRuntime::Ref<Sprite2DToolkit::TextMeshComponent> FightLabel;
     ScriptRuntime::Ref<Sprite2DToolkit::SpriteComponent> FightBackdrop;
     ScriptRuntime::Ref<Sprite2DToolkit::ToolkitCameraComponent> VersusCamera;
+    // Slid in by the closing animation of a special battle.
+    ScriptRuntime::Ref<Game::Battle::SpecialBattleBanner> SpecialBattleBanner;
     // When, how long and with which ease the figures' models fade in during the closing
     // animation; its sequence lasts until the later of that fade and the camera's turn.
     float ModelFadeDelay;
@@ -226,7 +229,7 @@ private:
     void PublishTeam(const std::vector<ScriptRuntime::Ref<Game::Figures::FigureInstance>>& team, const Game::Battle::BattleSetup& setup);
     void HandOver(bool online);
     // A special battle against the player's own mirror takes copies of the battle team as
-    // its opponent.
+    // its opponent; every special battle slides its banner in.
     void MirrorOwnTeamForSpecialBattle();
     // The closing animation, then the hand-over.
     void StartBattleTransition(bool online);

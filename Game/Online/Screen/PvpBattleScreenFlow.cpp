@@ -287,7 +287,11 @@ void PvpBattleScreen::MirrorOwnTeamForSpecialBattle()
 {
     Ref<BattleSetup> setup = Setup();
     Ref<PlayerData> player = PlayerData::Instance();
-    if (setup == nullptr || setup->m_Kind != 2 || SpecialBattleContext::CurrentId() != SpecialBattleContext::kMirrorTeamId || player == nullptr)
+    if (setup == nullptr || setup->m_Kind != 2)
+        return;
+    if (NuvroEngine::Object::op_Implicit(SpecialBattleBanner.Get()))
+        SpecialBattleBanner->SlideIn();
+    if (SpecialBattleContext::CurrentId() != SpecialBattleContext::kMirrorTeamId || player == nullptr)
         return;
     setup->m_SecondTeam->Clear();
     Ref<SpecialBattleContext::FigureList> mirror = SpecialBattleContext::CopyTeam(player->get_BattleTeam());

@@ -492,4 +492,21 @@ TEST_F(PvpBattleScreenFlowTest, TheClosingAnimationFadesTheCaptionInSendsThePane
     EXPECT_NEAR(1.0f, m_Screen->FightBackdrop->Sprite().GetColor().a, 1e-4f);
     EXPECT_NEAR(14.0f, m_Screen->VersusCamera->transform()->localEulerAngles().x, 1e-2f);
 }
+TEST_F(PvpBattleScreenFlowTest, ASpecialBattlesBannerSlidesInWithTheClosingAnimation)
+{
+    for (int32_t kind : {2, 0})
+    {
+        SCOPED_TRACE(kind);
+        OpenScreen();
+        Prepare(kind);
+        m_Screen->SpecialBattleBanner = Made("banner")->AddComponent<Game::Battle::SpecialBattleBanner>();
+        m_Screen->SpecialBattleBanner->StoredPosition = NuvroEngine::Vector3{-50, 10, 0};
+        m_Screen->ConfirmTeam();
+        Tweening::TweenHost::Manager().Update(0.5f, 0.5f);
+        const NuvroEngine::Vector3 at = m_Screen->SpecialBattleBanner->transform()->position();
+        EXPECT_NEAR(kind == 2 ? 150.0f : 0.0f, at.x, 1e-3f);
+        EXPECT_NEAR(kind == 2 ? 10.0f : 0.0f, at.y, 1e-3f);
+        Tweening::TweenHost::Reset();
+    }
+}
 } // namespace
