@@ -120,7 +120,7 @@ TEST_F(InviteListTest, InvitationsComeFirstThenOnlyTheWaitingRequestsEachRowSpac
         SCOPED_TRACE(i);
         EXPECT_EQ(expected[i].kind, Row(i)->get_Kind());
         EXPECT_EQ(expected[i].name, NameOn(i));
-        EXPECT_EQ(Vector3(5, 100 + kSpacing * static_cast<float>(i), 0), Row(i)->transform()->localPosition());
+        EXPECT_EQ((Vector3{5.0f, 100.0f + kSpacing * static_cast<float>(i), 0.0f}), Row(i)->transform()->localPosition());
         EXPECT_EQ(m_Template->transform()->parent().Get(), Row(i)->transform()->parent().Get());
     }
     EXPECT_EQ("InviteRow_1", Row(1)->gameObject()->name()->ToUtf8());
@@ -162,7 +162,7 @@ TEST_F(InviteListTest, APressTakesItsRowAtOnceAndPressesDuringTheWaitAndTheSlide
     EXPECT_FALSE(m_List->get_IsBusy());
     ASSERT_EQ(2, m_List->Rows->Count());
     EXPECT_EQ(1, Row(1)->get_Kind());
-    EXPECT_EQ(Vector3(5, 100 + kSpacing, 0), Row(1)->transform()->localPosition());
+    EXPECT_EQ((Vector3{5.0f, 100.0f + kSpacing, 0.0f}), Row(1)->transform()->localPosition());
 
     Row(1)->OnDeclinePressed();
     EXPECT_EQ((std::vector<std::string>{"AcceptInvitation A", "DeclineFriendRequest D"}), Session().answers);
