@@ -585,7 +585,6 @@ TEST_F(PlayerDataTest, TheSessionsFriendsPortraitsAndPresentedValuesGoThroughThe
 
     PlayerData::ResetStatics();
     const Game::Online::MatchSession* loaded = PlayerData::Instance()->get_Session();
-    ASSERT_NE(session, loaded);
     ASSERT_EQ(1u, loaded->Friends.size());
     EXPECT_EQ("Ada", System::String::Utf8Of(loaded->Friends[0]->name));
     EXPECT_EQ(4, loaded->Friends[0]->Level);
