@@ -387,6 +387,16 @@ void MapLocationMarker::SetWidgetShown(bool shown)
     widget->SetActive(shown);
 }
 
+void MapLocationMarker::SetSecondOption(bool on)
+{
+    Ref<Game::FrontEnd::MenuPanel> panel = MarkerPanel();
+    if (panel == nullptr || !MarkerPartExists(panel->Widget.Get()))
+        return;
+    panel->Widget->SecondOption = on;
+    if (MarkerPartExists(panel->Widget->SecondSprite.Get()))
+        panel->Widget->SecondSprite->gameObject()->SetActive(on);
+}
+
 ScriptRuntime::IEnumerator MapLocationMarker::ShowWidgetRoutine()
 {
     co_yield ScriptRuntime::New<NuvroEngine::WaitForEndOfFrame>();
@@ -518,6 +528,8 @@ NUVRO_SCRIPT_CLASS(Game::Map::MapLocationMarker, NuvroEngine::NovaBehaviour, "Ga
     c.Method("OnFirstHalfStarted", &MapLocationMarker::OnFirstHalfStarted);
     c.Method("OnSecondHalfStarted", &MapLocationMarker::OnSecondHalfStarted);
     c.Method("Expand", &MapLocationMarker::Expand);
+    c.Method("EnableMarkerOption", &MapLocationMarker::EnableMarkerOption);
+    c.Method("DisableMarkerOption", &MapLocationMarker::DisableMarkerOption);
     c.Method("Collapse", &MapLocationMarker::Collapse);
     c.Method("Refresh", &MapLocationMarker::Refresh);
     c.Method("OnTap", &MapLocationMarker::OnTap);

@@ -69,6 +69,9 @@ public:
     void OnSecondHalfStarted();
     void Expand();
     void Collapse();
+    // Switch the marker widget's second display option (its second sprite) on or off.
+    void EnableMarkerOption() { SetSecondOption(true); }
+    void DisableMarkerOption() { SetSecondOption(false); }
     void Refresh() { RefreshLock(); }
     void OnTap();
     void OnArrived();
@@ -108,6 +111,7 @@ private:
     ScriptRuntime::Ref<NuvroEngine::GameObject> MarkerWidget();
     ScriptRuntime::Ref<Game::FrontEnd::MenuPanel> MarkerPanel();
     void SetWidgetShown(bool shown);
+    void SetSecondOption(bool on);
     bool PlaceRunsTask(int32_t taskId) const;
 
     int32_t m_TapHandler = 0;

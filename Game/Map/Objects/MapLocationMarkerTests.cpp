@@ -225,6 +225,14 @@ TEST_F(MapLocationMarkerTest, TheMarkerWidgetShowsTheRunningTaskLargerWithoutIts
     EXPECT_FLOAT_EQ(MapLocationMarker::kMarkerScale, panel->Widget->transform()->localScale().x) << "the saved scale back";
     EXPECT_TRUE(panel->Widget->SecondSprite->gameObject()->activeSelf());
     EXPECT_EQ(1u, host.parents.size());
+
+    // The widget's second option switched directly.
+    m_Marker->DisableMarkerOption();
+    EXPECT_FALSE(panel->Widget->SecondOption);
+    EXPECT_FALSE(panel->Widget->SecondSprite->gameObject()->activeSelf());
+    m_Marker->EnableMarkerOption();
+    EXPECT_TRUE(panel->Widget->SecondOption);
+    EXPECT_TRUE(panel->Widget->SecondSprite->gameObject()->activeSelf());
 }
 
 TEST_F(MapLocationMarkerTest, TheCountdownShowsMinutesAndSecondsLeftAndNeverBelowNothing)
