@@ -93,22 +93,10 @@ void AccessoryPageGrid::SetItems(Ref<AccessoryList> items)
     LayoutPages(false);
 }
 
-void AccessoryPageGrid::FillPage(Ref<CardPage> page, int32_t firstIndex, bool)
+void AccessoryPageGrid::FillCard(const CardRef& card, int32_t index, bool)
 {
-    for (int32_t i = firstIndex; i < firstIndex + CardsPerPage && i - firstIndex < page->Cards->Count(); ++i)
-    {
-        const CardRef& card = (*page->Cards)[i % CardsPerPage];
-        if (i >= Items->Count())
-        {
-            card->gameObject()->SetActive(false);
-            continue;
-        }
-        if (!card->gameObject()->activeSelf())
-            card->gameObject()->SetActive(true);
-        if (PopulateCard)
-            PopulateCard(AsAccessoryCard(card), (*Items)[i]);
-        PlaceCard(card, i);
-    }
+    if (PopulateCard)
+        PopulateCard(AsAccessoryCard(card), (*Items)[index]);
 }
 
 PagedCardGrid::CardRef AccessoryPageGrid::CreateCard()

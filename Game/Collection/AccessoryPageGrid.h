@@ -94,7 +94,7 @@ public:
 
 protected:
     int32_t EntryCount() const override { return Items->Count(); }
-    void FillPage(ScriptRuntime::Ref<CardPage> page, int32_t firstIndex, bool animate) override;
+    void FillCard(const CardRef& card, int32_t index, bool animate) override;
     CardRef CreateCard() override;
     void CardPressed(const CardRef& card) override;
     bool CanHold(const CardRef& card) const override;

@@ -31,22 +31,10 @@ void DefinitionSlotController::SetDefinitions(Ref<DefinitionList> definitions)
     LayoutPages(false);
 }
 
-void DefinitionSlotController::FillPage(Ref<CardPage> page, int32_t firstIndex, bool)
+void DefinitionSlotController::FillCard(const CardRef& card, int32_t index, bool)
 {
-    for (int32_t i = firstIndex; i < firstIndex + CardsPerPage; ++i)
-    {
-        const CardRef& slot = (*page->Cards)[i % CardsPerPage];
-        if (i >= Definitions->Count())
-        {
-            slot->gameObject()->SetActive(false);
-            continue;
-        }
-        if (!slot->gameObject()->activeSelf())
-            slot->gameObject()->SetActive(true);
-        if (PopulateDefinitionCard)
-            PopulateDefinitionCard(AsCollectionCard(slot), (*Definitions)[i]);
-        PlaceCard(slot, i);
-    }
+    if (PopulateDefinitionCard)
+        PopulateDefinitionCard(AsCollectionCard(card), (*Definitions)[index]);
 }
 
 void DefinitionSlotController::TapOnCard(const CardRef& card)

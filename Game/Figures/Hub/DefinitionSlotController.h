@@ -33,7 +33,7 @@ public:
 
 protected:
     int32_t EntryCount() const override { return Definitions->Count(); }
-    void FillPage(ScriptRuntime::Ref<CardPage> page, int32_t firstIndex, bool animate) override;
+    void FillCard(const CardRef& card, int32_t index, bool animate) override;
     bool TurnsOnRelease() const override { return true; }
     void DragFinished(const CardRef& copy) override { DragEnded.Invoke(AsCollectionCard(copy)); }
     bool TapAllowed() const override { return true; }

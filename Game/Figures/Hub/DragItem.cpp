@@ -43,22 +43,10 @@ void DragItem::SetItems(Ref<ItemList> items)
     LayoutPages(false);
 }
 
-void DragItem::FillPage(Ref<CardPage> page, int32_t firstIndex, bool)
+void DragItem::FillCard(const CardRef& card, int32_t index, bool)
 {
-    for (int32_t i = firstIndex; i < firstIndex + CardsPerPage; ++i)
-    {
-        const CardRef& card = (*page->Cards)[i % CardsPerPage];
-        if (i >= Items->Count())
-        {
-            card->gameObject()->SetActive(false);
-            continue;
-        }
-        if (!card->gameObject()->activeSelf())
-            card->gameObject()->SetActive(true);
-        if (PopulateItemCard)
-            PopulateItemCard(AsItemCard(card), (*Items)[i]);
-        PlaceCard(card, i);
-    }
+    if (PopulateItemCard)
+        PopulateItemCard(AsItemCard(card), (*Items)[index]);
 }
 
 PagedCardGrid::CardRef DragItem::CreateCard()

@@ -80,7 +80,7 @@ public:
 
 protected:
     int32_t EntryCount() const override { return Items->Count(); }
-    void FillPage(ScriptRuntime::Ref<CardPage> page, int32_t firstIndex, bool animate) override;
+    void FillCard(const CardRef& card, int32_t index, bool animate) override;
     CardRef CreateCard() override;
     bool CanStartScroll() const override { return !ScrollLocked; }
     void ScrollBegan() override { RaiseScrollStarted(); }

@@ -104,42 +104,31 @@ int32_t DragSlotController::EntryCount() const
     return Mode == CardGridMode::Grouped ? GroupedDefinitions->Count() : Items->Count();
 }
 
-void DragSlotController::FillPage(Ref<CardPage> page, int32_t firstIndex, bool animate)
+void DragSlotController::FillCard(const CardRef& slot, int32_t index, bool animate)
 {
-    for (int32_t i = firstIndex; i < firstIndex + CardsPerPage; ++i)
+    const CollectionCardRef card = AsCollectionCard(slot);
+    if (Mode != CardGridMode::Grouped)
     {
-        const CardRef& slot = (*page->Cards)[i % CardsPerPage];
-        if (i >= EntryCount())
-        {
-            slot->gameObject()->SetActive(false);
-            continue;
-        }
-        if (!slot->gameObject()->activeSelf())
-            slot->gameObject()->SetActive(true);
-        const CollectionCardRef card = AsCollectionCard(slot);
-        if (Mode == CardGridMode::Grouped)
-        {
-            const DefinitionRef& definition = (*GroupedDefinitions)[i];
-            int32_t count = 0;
-            FigureRef first;
-            for (int32_t f = 0; f < Items->Count(); ++f)
-                if (DefinitionIdOf((*Items)[f]) == definition->Id)
-                {
-                    if (count++ == 0)
-                        first = (*Items)[f];
-                }
-            if (count > 1)
-            {
-                if (PopulateStackCard)
-                    PopulateStackCard(card, definition, count, animate);
-            }
-            else if (PopulateCard)
-                PopulateCard(card, first, animate);
-        }
-        else if (PopulateCard)
-            PopulateCard(card, (*Items)[i], animate);
-        PlaceCard(slot, i);
+        if (PopulateCard)
+            PopulateCard(card, (*Items)[index], animate);
+        return;
     }
+    const DefinitionRef& definition = (*GroupedDefinitions)[index];
+    int32_t count = 0;
+    FigureRef first;
+    for (int32_t f = 0; f < Items->Count(); ++f)
+        if (DefinitionIdOf((*Items)[f]) == definition->Id)
+        {
+            if (count++ == 0)
+                first = (*Items)[f];
+        }
+    if (count > 1)
+    {
+        if (PopulateStackCard)
+            PopulateStackCard(card, definition, count, animate);
+    }
+    else if (PopulateCard)
+        PopulateCard(card, first, animate);
 }
 
 PagedCardGrid::CardRef DragSlotController::CreateCard()

@@ -96,7 +96,7 @@ protected:
     static CollectionCardRef AsCollectionCard(const CardRef& card);
 
     int32_t EntryCount() const override;
-    void FillPage(ScriptRuntime::Ref<CardPage> page, int32_t firstIndex, bool animate) override;
+    void FillCard(const CardRef& card, int32_t index, bool animate) override;
     CardRef CreateCard() override;
     void CardPressed(const CardRef& card) override;
     bool CanHold(const CardRef& card) const override;

@@ -249,6 +249,24 @@ void PagedCardGrid::LayoutPages(bool animate)
     ForceRefresh = false;
 }
 
+void PagedCardGrid::FillPage(const Ref<CardPage>& page, int32_t firstIndex, bool animate)
+{
+    const int32_t entries = EntryCount();
+    for (int32_t i = firstIndex; i < firstIndex + CardsPerPage && i - firstIndex < page->Cards->Count(); ++i)
+    {
+        const CardRef& card = (*page->Cards)[i - firstIndex];
+        if (i >= entries)
+        {
+            card->gameObject()->SetActive(false);
+            continue;
+        }
+        if (!card->gameObject()->activeSelf())
+            card->gameObject()->SetActive(true);
+        FillCard(card, i, animate);
+        PlaceCard(card, i);
+    }
+}
+
 void PagedCardGrid::PlaceCard(const CardRef& card, int32_t index) const
 {
     const int32_t slot = index % CardsPerPage;

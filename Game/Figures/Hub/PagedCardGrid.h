@@ -143,8 +143,11 @@ public:
 protected:
     // The number of entries the pages show.
     virtual int32_t EntryCount() const { return 0; }
-    // Shows entries first .. first + CardsPerPage - 1 on the page's slots.
-    virtual void FillPage(ScriptRuntime::Ref<CardPage>, int32_t, bool) {}
+    // Shows entries first .. first + CardsPerPage - 1 on the page's slots: a slot past the
+    // last entry is hidden, every other one shown, filled and placed.
+    void FillPage(const ScriptRuntime::Ref<CardPage>& page, int32_t firstIndex, bool animate);
+    // Puts entry index on its shown slot.
+    virtual void FillCard(const CardRef&, int32_t, bool) {}
     // A new card slot, not yet parented.
     virtual CardRef CreateCard() { return nullptr; }
     // What a press on a card does first; by default the card is the pressed one.
