@@ -80,7 +80,7 @@ void Device::StopCentral(DoneCallback stopped)
     while (!m_Links.empty())
         m_Air.Disconnect(*this, *m_Links.back().peripheral);
     if (stopped)
-        m_Air.Post(this, [this, stopped = std::move(stopped)] { stopped(); });
+        m_Air.Post(this, [stopped = std::move(stopped)] { stopped(); });
 }
 
 void Device::Write(const PeerRef& peer, Bytes bytes, DoneCallback done)
@@ -129,7 +129,7 @@ void Device::StartPeripheral(std::string namePrefix, std::string deviceName, Don
     m_Written = std::move(written);
     m_Advertising = true;
     m_AdvertisingOrder = m_Air.m_NextAdvertisingOrder++;
-    m_Air.Post(this, [this, advertising = std::move(advertising)] {
+    m_Air.Post(this, [advertising = std::move(advertising)] {
         if (advertising)
             advertising();
     });
@@ -153,7 +153,7 @@ void Device::StopPeripheral(DoneCallback stopped)
 {
     m_Advertising = false;
     if (stopped)
-        m_Air.Post(this, [this, stopped = std::move(stopped)] { stopped(); });
+        m_Air.Post(this, [stopped = std::move(stopped)] { stopped(); });
 }
 
 void Device::Deinitialise(DoneCallback done)
@@ -165,7 +165,7 @@ void Device::Deinitialise(DoneCallback done)
     m_Initialised = false;
     m_CentralOnly = false;
     if (done)
-        m_Air.Post(this, [this, done = std::move(done)] { done(); });
+        m_Air.Post(this, [done = std::move(done)] { done(); });
 }
 
 Air::~Air()

@@ -93,6 +93,8 @@ public:
 
     void Stop(const std::string& id);
     void StopClip(const AudioClipRef& clip);
+    // The interface's stop by name stays callable beside the stop by clip.
+    using ISoundPlayer::StopClip;
     void StopSource(const AudioSourceRef& source);
     void StopAll() override;
     void Pause(const std::string& id);

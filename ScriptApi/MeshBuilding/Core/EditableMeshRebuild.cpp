@@ -111,7 +111,8 @@ void EditableMesh::RefreshCollisions()
     auto colliders = owner->GetComponents<NuvroEngine::Collider>();
     for (const ScriptRuntime::Ref<NuvroEngine::Collider>& collider : *colliders.Get())
     {
-        const std::type_info& type = typeid(*collider.Get());
+        const NuvroEngine::Collider& shape = *collider.Get();
+        const std::type_info& type = typeid(shape);
         if (type == typeid(NuvroEngine::BoxCollider))
         {
             auto& box = static_cast<NuvroEngine::BoxCollider&>(*collider.Get());

@@ -13,7 +13,7 @@
 #include "Runtime/Utilities/CoreString.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
-struct NuvroXRInputDeviceDefinition;
+class NuvroXRInputDeviceDefinition;
 
 inline constexpr uint32_t kXRInputStateFormat = MakeInputFourCC('X', 'R', 'S', '0');
 inline constexpr uint32_t kXRInputCommandQueryRunInBackground = MakeInputFourCC('Q', 'R', 'I', 'B');
